@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder the program keeps its files under, in place of the original
+// platform's Program Files folder: $FLOWDECK_ROOT when set, else
+// $XDG_DATA_HOME, else ~/.local/share. No trailing '/'.
+std::string programFilesFolder();
+
+// programFilesFolder() + "/NVLLiquidValve/": comm_config.dat, the log files
+// and the ports/ folder of named port links. Ends with '/'.
+std::string dataFolder();
+
+// Where COMn names are linked to devices: dataFolder() + "ports/".
+std::string portLinkFolder();
+
+// The working copy of the settings block:
+// programFilesFolder() + "/NVL Programs/NVL Liquid Flowdeck/CalibData.dat".
+std::string settingsWorkingCopyPath();
+
+// Creates the data folder and the working copy's folder (with parents).
+// Returns false when either could not be made; an existing folder is fine.
+bool createProgramFolders();
+
+// mkdir -p; true when the folder exists afterwards.
+bool makeFolders(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+const QEvent::Type kPostedMessageEvent = static_cast<QEvent::Type>(QEvent::User + 0x44);
+
+class PostedMessageEvent : public QEvent {
+public:
+    explicit PostedMessageEvent(const Message& message)
+        : QEvent(kPostedMessageEvent), message_(message) {}
+    const Message& message() const { return message_; }
+
+private:
+    Message message_;
+};
+
+// Lives on the GUI thread while at least one window exists. Every posted
+// message goes through this one object, so delivery keeps posting order.
+class Dispatcher : public QObject {
+public:
+    bool event(QEvent* event) override;
+};
+
+// The registry of live windows. The lock is held only to look up or change
+// the table and to queue an event; receivers are called without it.
+struct Registry {
+    std::mutex lock;
+    std::unordered_map<WindowHandle, MessageReceiver*> receivers;
+    WindowHandle nextHandle = 1;
+    Dispatcher* dispatcher = nullptr;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+bool Dispatcher::event(QEvent* event) {
+    if (event->type() != kPostedMessageEvent) {
+        return QObject::event(event);
+    }
+    const Message& message = static_cast<PostedMessageEvent*>(event)->message();
+    MessageReceiver* receiver = nullptr;
+    {
+        std::lock_guard guard(registry().lock);
+        auto found = registry().receivers.find(message.target);
+        if (found != registry().receivers.end()) {
+            receiver = found->second;
+        }
+    }
+    // Endpoints are only destroyed on this thread, so the receiver stays
+    // valid for the call.
+    if (receiver != nullptr) {
+        receiver->receiveMessage(message);
+    }
+    return true;
+}
+
+}  // namespace
+
+WindowEndpoint::WindowEndpoint(MessageReceiver& receiver) {
+    Registry& reg = registry();
+    std::lock_guard guard(reg.lock);
+    if (reg.dispatcher == nullptr) {
+        reg.dispatcher = new Dispatcher();
+    }
+    handle_ = reg.nextHandle++;
+    if (reg.nextHandle == kNoWindow) {
+        reg.nextHandle = 1;
+    }
+    reg.receivers.emplace(handle_, &receiver);
+}
+
+WindowEndpoint::~WindowEndpoint() {
+    Registry& reg = registry();
+    std::lock_guard guard(reg.lock);
+    reg.receivers.erase(handle_);
+    if (reg.receivers.empty() && reg.dispatcher != nullptr) {
+        // Deleting the dispatcher also discards the events still queued for it.
+        delete reg.dispatcher;
+        reg.dispatcher = nullptr;
+    }
+}
+
+bool postMessage(WindowHandle target, unsigned id, std::uintptr_t wParam, std::intptr_t lParam) {
+    Registry& reg = registry();
+    std::lock_guard guard(reg.lock);
+    if (reg.dispatcher == nullptr || reg.receivers.find(target) == reg.receivers.end()) {
+        return false;
+    }
+    QCoreApplication::postEvent(reg.dispatcher,
+                                new PostedMessageEvent(Message{target, id, wParam, lParam}));
+    return true;
+}
+
+}  // namespace platform
