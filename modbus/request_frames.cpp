@@ -14,11 +14,13 @@ namespace {
 std::array<std::uint8_t, 7> frameBytes(int address, int function, int first, int second) {
     const auto word1 = static_cast<std::uint16_t>(first);
     const auto word2 = static_cast<std::uint16_t>(second);
-    std::array<std::uint8_t, 7> bytes{
-        static_cast<std::uint8_t>(address),    static_cast<std::uint8_t>(function),
-        static_cast<std::uint8_t>(word1 >> 8), static_cast<std::uint8_t>(word1 & 0xFF),
-        static_cast<std::uint8_t>(word2 >> 8), static_cast<std::uint8_t>(word2 & 0xFF),
-        0};
+    std::array<std::uint8_t, 7> bytes{static_cast<std::uint8_t>(address),
+                                      static_cast<std::uint8_t>(function),
+                                      static_cast<std::uint8_t>(word1 >> 8),
+                                      static_cast<std::uint8_t>(word1 & 0xFF),
+                                      static_cast<std::uint8_t>(word2 >> 8),
+                                      static_cast<std::uint8_t>(word2 & 0xFF),
+                                      0};
     bytes[6] = lrc(std::span<const std::uint8_t>(bytes.data(), 6));
     return bytes;
 }
@@ -31,9 +33,13 @@ void printFrame(const std::array<std::uint8_t, 7>& b, const char* lineEnd, char*
 
 }  // namespace
 
-bool isValidDeviceAddress(int address) { return address >= 0 && address <= 255; }
+bool isValidDeviceAddress(int address) {
+    return address >= 0 && address <= 255;
+}
 
-bool fitsInRegister(int value) { return value >= -32768 && value <= 65535; }
+bool fitsInRegister(int value) {
+    return value >= -32768 && value <= 65535;
+}
 
 int buildReadRequest(int address, int startRegister, int count, char (&out)[18]) {
     out[0] = '\0';

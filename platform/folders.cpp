@@ -40,9 +40,13 @@ std::string programFilesFolder() {
     return withoutTrailingSlash(root);
 }
 
-std::string dataFolder() { return programFilesFolder() + "/NVLLiquidValve/"; }
+std::string dataFolder() {
+    return programFilesFolder() + "/NVLLiquidValve/";
+}
 
-std::string portLinkFolder() { return dataFolder() + "ports/"; }
+std::string portLinkFolder() {
+    return dataFolder() + "ports/";
+}
 
 std::string settingsWorkingCopyPath() {
     return programFilesFolder() + "/NVL Programs/NVL Liquid Flowdeck/CalibData.dat";

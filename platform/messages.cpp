@@ -13,19 +13,19 @@ namespace {
 const QEvent::Type kPostedMessageEvent = static_cast<QEvent::Type>(QEvent::User + 0x44);
 
 class PostedMessageEvent : public QEvent {
-public:
+  public:
     explicit PostedMessageEvent(const Message& message)
         : QEvent(kPostedMessageEvent), message_(message) {}
     const Message& message() const { return message_; }
 
-private:
+  private:
     Message message_;
 };
 
 // Lives on the GUI thread while at least one window exists. Every posted
 // message goes through this one object, so delivery keeps posting order.
 class Dispatcher : public QObject {
-public:
+  public:
     bool event(QEvent* event) override;
 };
 

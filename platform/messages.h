@@ -28,7 +28,7 @@ struct Message {
 
 // What a window implements to receive its posted messages.
 class MessageReceiver {
-public:
+  public:
     virtual ~MessageReceiver() = default;
     virtual void receiveMessage(const Message& message) = 0;
 };
@@ -38,7 +38,7 @@ public:
 // Qt event loop). Messages still queued for a destroyed endpoint are dropped,
 // as messages for a destroyed window are.
 class WindowEndpoint {
-public:
+  public:
     explicit WindowEndpoint(MessageReceiver& receiver);
     ~WindowEndpoint();
     WindowEndpoint(const WindowEndpoint&) = delete;
@@ -46,7 +46,7 @@ public:
 
     WindowHandle handle() const { return handle_; }
 
-private:
+  private:
     WindowHandle handle_;
 };
 

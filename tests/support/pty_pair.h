@@ -8,7 +8,7 @@ namespace testsupport {
 // A pseudo-terminal pair standing in for a serial line: the program opens
 // slavePath() as its port; the test plays the controller on the master side.
 class PtyPair {
-public:
+  public:
     PtyPair();
     ~PtyPair();
     PtyPair(const PtyPair&) = delete;
@@ -27,7 +27,7 @@ public:
     // Hangs up the line, as unplugging a USB adapter does.
     void hangUp();
 
-private:
+  private:
     int master_ = -1;
     int slaveKeeper_ = -1;
     std::string slavePath_;

@@ -7,7 +7,7 @@ namespace testsupport {
 // A fresh temporary folder set as FLOWDECK_ROOT for the life of the object,
 // so the program's folders and files land in it; removed afterwards.
 class TempRoot {
-public:
+  public:
     TempRoot();
     ~TempRoot();
     TempRoot(const TempRoot&) = delete;
@@ -20,7 +20,7 @@ public:
     // Reads a whole file; empty when it cannot be read.
     static std::string readFile(const std::string& path);
 
-private:
+  private:
     std::string path_;
     std::string previousRoot_;
     bool hadRoot_ = false;
