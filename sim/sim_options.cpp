@@ -1,0 +1,166 @@
+#include "sim/sim_options.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/folders.h"
+
+namespace sim {
+
+namespace {
+
+std::optional<int> parseInt(std::string_view text, int low, int high) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct IntOption {
+    const char* name;
+    int low;
+    int high;
+};
+
+}  // namespace
+
+std::string usageText() {
+    return R"(Usage: kfr22-sim [options]
+
+Stands in for a KFR22 valve controller on a pseudo-terminal: answers Modbus
+ASCII reads of the live block (registers 0-19) and the settings block (from
+register 100), and writes of single settings registers.
+
+Line and controller:
+  --link PATH          where to link the line's device (default: the COM2
+                       link in Flowdeck's ports folder, so Flowdeck's default
+                       port reaches it)
+  --version N          software version x 10 reported in register 11: 17, 25,
+                       26 or 28 (10-99); sizes the settings block: 76 registers
+                       below 26, 81 for 26 and 27, 120 from 28 (default 28)
+  --address N          Modbus address 1-255 (default 1, or the stored one)
+  --serial N           valve serial number 0-65535 in register 119 (default
+                       22017, or the stored one)
+  --store FILE         keep the settings in FILE: loaded at start when it
+                       exists, written when 0x1234 is written to register 176
+                       (default: settings live in memory only)
+  --fast               answer at full speed instead of at 9600-baud wire time
+  --log-requests       log every request and what became of it on stderr
+
+Faults for tests (replies are counted from 1):
+  --silent-after N     stop replying after N replies
+  --bad-lrc-every N    give every Nth reply a wrong LRC
+  --noise              send line-noise bytes before every reply
+  --split-reply MS     send each reply in two pieces, MS milliseconds apart
+  --exception-every N  answer every Nth request with an exception reply
+  --exception-code C   the exception code of those replies, 1-255 (default 4)
+  --slow MS            wait MS milliseconds before each reply
+  --hang-up-after N    after N replies hang up the line, as an unplugged
+                       adapter does, remove the link and exit
+
+  --help               show this text
+
+Unsupported functions get exception 1, registers outside the two blocks
+exception 2, a bad count or value exception 3, a failed store exception 4.
+Requests for another address or with a bad LRC get no reply. Ends on SIGINT or
+SIGTERM and removes the link.
+)";
+}
+
+ParsedOptions parseOptions(int argc, const char* const* argv) {
+    ParsedOptions parsed;
+    SimOptions& o = parsed.options;
+    o.linkPath = platform::portLinkFolder() + "COM2";
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto fail = [&parsed, arg](const std::string& why) {
+            parsed.error = std::string(arg) + ": " + why;
+            return parsed;
+        };
+        auto needsValue = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        auto intValue = [&](int low, int high) -> std::optional<int> {
+            const auto text = needsValue();
+            return text ? parseInt(*text, low, high) : std::nullopt;
+        };
+        auto range = [](int low, int high) {
+            return "needs a number from " + std::to_string(low) + " to " + std::to_string(high);
+        };
+        constexpr int kMaxCount = 1000000;
+        constexpr int kMaxMs = 600000;
+
+        if (arg == "--help" || arg == "-h") {
+            parsed.showHelp = true;
+        } else if (arg == "--fast") {
+            o.fast = true;
+        } else if (arg == "--log-requests") {
+            o.logRequests = true;
+        } else if (arg == "--noise") {
+            o.faults.noise = true;
+        } else if (arg == "--link" || arg == "--store") {
+            const auto text = needsValue();
+            if (!text || text->empty()) {
+                return fail("needs a path");
+            }
+            (arg == "--link" ? o.linkPath : o.controller.storePath) = std::string(*text);
+        } else if (arg == "--version") {
+            const auto v = intValue(10, 99);
+            if (!v) {
+                return fail(range(10, 99));
+            }
+            o.controller.softwareVersion = *v;
+        } else if (arg == "--address") {
+            const auto v = intValue(1, 255);
+            if (!v) {
+                return fail(range(1, 255));
+            }
+            o.controller.address = *v;
+        } else if (arg == "--serial") {
+            const auto v = intValue(0, 65535);
+            if (!v) {
+                return fail(range(0, 65535));
+            }
+            o.controller.serialNumber = *v;
+        } else if (arg == "--silent-after" || arg == "--hang-up-after") {
+            const auto v = intValue(0, kMaxCount);
+            if (!v) {
+                return fail(range(0, kMaxCount));
+            }
+            (arg == "--silent-after" ? o.faults.silentAfter : o.faults.hangUpAfter) = *v;
+        } else if (arg == "--bad-lrc-every" || arg == "--exception-every") {
+            const auto v = intValue(1, kMaxCount);
+            if (!v) {
+                return fail(range(1, kMaxCount));
+            }
+            (arg == "--bad-lrc-every" ? o.faults.badLrcEvery : o.faults.exceptionEvery) = *v;
+        } else if (arg == "--exception-code") {
+            const auto v = intValue(1, 255);
+            if (!v) {
+                return fail(range(1, 255));
+            }
+            o.faults.exceptionCode = *v;
+        } else if (arg == "--split-reply" || arg == "--slow") {
+            const auto v = intValue(0, kMaxMs);
+            if (!v) {
+                return fail(range(0, kMaxMs));
+            }
+            if (arg == "--slow") {
+                o.faults.slowMs = *v;
+            } else {
+                o.faults.splitPauseMs = *v;
+            }
+        } else {
+            return fail("unknown option (see --help)");
+        }
+    }
+    return parsed;
+}
+
+}  // namespace sim

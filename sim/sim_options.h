@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sim/controller.h"
+
+namespace sim {
+
+// Faults the simulator can put on the line for tests. Replies are counted
+// from 1 in the order they are sent.
+struct FaultOptions {
+    std::optional<int> silentAfter;   // send no reply after this many
+    int badLrcEvery = 0;              // every Nth reply with a wrong LRC; 0 off
+    bool noise = false;               // line noise before every reply
+    std::optional<int> splitPauseMs;  // send each reply in two halves with this pause
+    int exceptionEvery = 0;           // every Nth reply an exception reply; 0 off
+    int exceptionCode = 4;            // the code those exception replies carry
+    int slowMs = 0;                   // extra delay before each reply
+    std::optional<int> hangUpAfter;   // hang up the line after this many replies
+};
+
+struct SimOptions {
+    std::string linkPath;  // default: the port link folder's COM2
+    ControllerOptions controller;
+    bool fast = false;         // answer at full speed instead of 9600-baud pace
+    bool logRequests = false;  // log every request on stderr
+    FaultOptions faults;
+};
+
+struct ParsedOptions {
+    SimOptions options;
+    bool showHelp = false;
+    std::string error;  // non-empty: the arguments were not understood
+};
+
+ParsedOptions parseOptions(int argc, const char* const* argv);
+
+// The --help text, listing every option.
+std::string usageText();
+
+}  // namespace sim

@@ -1,0 +1,215 @@
+#include "sim/sim_program.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/folders.h"
+#include "sim/fault_plan.h"
+#include "sim/paced_line.h"
+#include "sim/pty_link.h"
+#include "sim/request_handler.h"
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onStopSignal(int) {
+    stopRequested = 1;
+}
+
+// SIGINT and SIGTERM are blocked except while waiting in ppoll, so a signal
+// can only end the wait, never interrupt the work between two waits.
+sigset_t installStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigset_t waitMask;
+    ::sigprocmask(SIG_BLOCK, &stops, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    return waitMask;
+}
+
+std::string shownLinkName(const std::string& linkPath) {
+    const std::string folder = platform::portLinkFolder();
+    if (linkPath.size() > folder.size() && linkPath.compare(0, folder.size(), folder) == 0) {
+        return linkPath.substr(folder.size());
+    }
+    return linkPath;
+}
+
+std::string withoutLineEnd(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+timespec timeoutUntil(std::optional<Clock::time_point> wake, Clock::time_point now,
+                      std::chrono::milliseconds longest) {
+    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(longest);
+    if (wake) {
+        wait = std::clamp(std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - now),
+                          std::chrono::nanoseconds(0), wait);
+    }
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
+    return ts;
+}
+
+class Simulator {
+  public:
+    Simulator(const SimOptions& options, PtyLink& link)
+        : options_(options),
+          link_(link),
+          controller_(options.controller),
+          handler_(controller_),
+          faults_(options.faults),
+          line_(link.masterFd(),
+                options.fast ? std::chrono::nanoseconds(0) : PacedLine::kCharTime9600) {}
+
+    void announce() const {
+        const int v = controller_.softwareVersion();
+        std::printf(
+            "kfr22-sim: %s -> %s (software version %d.%d, address %d, %d settings registers)\n",
+            shownLinkName(link_.linkPath()).c_str(), link_.devicePath().c_str(), v / 10, v % 10,
+            controller_.address(), controller_.settingsWordCount());
+        std::fflush(stdout);
+        if (controller_.loadedFromStore()) {
+            std::fprintf(stderr, "kfr22-sim: settings loaded from %s\n",
+                         options_.controller.storePath.c_str());
+        }
+    }
+
+    int run(const sigset_t& waitMask) {
+        while (!stopRequested) {
+            const Clock::time_point now = Clock::now();
+            const auto wake = line_.pump(now);
+            if (line_.hangUpReached() && readyToHangUp(now)) {
+                link_.hangUp();
+                std::fprintf(stderr, "kfr22-sim: hung up the line\n");
+                return 0;
+            }
+            pollfd p{link_.masterFd(), POLLIN, 0};
+            if (line_.writeBlocked()) {
+                p.events |= POLLOUT;
+            }
+            // After a hang-up seen on the master, stay off it for a while
+            // instead of spinning on an event that keeps firing.
+            const bool resting = now < restUntil_;
+            const auto longest = line_.hangUpReached() ? std::chrono::milliseconds(10)
+                                                       : std::chrono::milliseconds(1000);
+            const timespec timeout =
+                timeoutUntil(resting ? std::optional(restUntil_) : wake, now, longest);
+            const int ready = ::ppoll(&p, resting ? 0 : 1, &timeout, &waitMask);
+            if (ready < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                std::perror("kfr22-sim: poll");
+                return 1;
+            }
+            if (ready > 0 && (p.revents & POLLIN) != 0) {
+                receive();
+            } else if (ready > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+                restUntil_ = Clock::now() + std::chrono::milliseconds(50);
+            }
+        }
+        return 0;
+    }
+
+  private:
+    // Gives the program up to a second to read the last reply before the
+    // line goes dead, as a real unplug rarely cuts a reply in half.
+    bool readyToHangUp(Clock::time_point now) {
+        if (!hangUpSince_) {
+            hangUpSince_ = now;
+        }
+        return link_.unreadByProgram() == 0 || now - *hangUpSince_ > std::chrono::seconds(1);
+    }
+
+    void receive() {
+        char buffer[1024];
+        for (;;) {
+            const ssize_t n = ::read(link_.masterFd(), buffer, sizeof buffer);
+            if (n > 0) {
+                handle(std::string_view(buffer, static_cast<std::size_t>(n)));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && errno == EIO) {
+                // No slave side open; should not happen while the keeper is.
+                restUntil_ = Clock::now() + std::chrono::milliseconds(50);
+            }
+            return;
+        }
+    }
+
+    void handle(std::string_view bytes) {
+        const Clock::time_point now = Clock::now();
+        controller_.advanceTo(std::chrono::duration_cast<std::chrono::milliseconds>(now - start_));
+        for (const Exchange& exchange : handler_.receive(bytes)) {
+            if (options_.logRequests) {
+                std::fprintf(stderr, "kfr22-sim: <- %s (%s)%s%s\n", exchange.request.c_str(),
+                             outcomeName(exchange.outcome), exchange.reply.empty() ? "" : " -> ",
+                             withoutLineEnd(exchange.reply).c_str());
+            }
+            if (exchange.reply.empty()) {
+                continue;
+            }
+            if (!line_.send(faults_.shape(exchange.reply), now)) {
+                std::fprintf(stderr, "kfr22-sim: too many replies waiting; one dropped\n");
+            }
+        }
+    }
+
+    const SimOptions& options_;
+    PtyLink& link_;
+    Controller controller_;
+    RequestHandler handler_;
+    FaultPlan faults_;
+    PacedLine line_;
+    const Clock::time_point start_ = Clock::now();
+    Clock::time_point restUntil_{};
+    std::optional<Clock::time_point> hangUpSince_;
+};
+
+}  // namespace
+
+int runSimulator(const SimOptions& options) {
+    const sigset_t waitMask = installStopSignals();
+    try {
+        PtyLink link(options.linkPath);
+        Simulator simulator(options, link);
+        simulator.announce();
+        return simulator.run(waitMask);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kfr22-sim: %s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace sim
