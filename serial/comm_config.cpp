@@ -32,4 +32,8 @@ std::string commConfigPath() {
     return platform::dataFolder() + "comm_config.dat";
 }
 
+std::string startupPortName() {
+    return readPortName(commConfigPath()).value_or("COM2");
+}
+
 }  // namespace serial

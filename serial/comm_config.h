@@ -17,4 +17,8 @@ bool writePortName(const std::string& path, const std::string& name);
 // The file's place in the data folder.
 std::string commConfigPath();
 
+// The port to open at start-up: the name in comm_config.dat, or "COM2" when
+// the file is missing or empty.
+std::string startupPortName();
+
 }  // namespace serial
