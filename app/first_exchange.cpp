@@ -2,6 +2,7 @@
 
 #include "modbus/reply_collector.h"
 #include "modbus/request_frames.h"
+#include "settings/settings_image.h"
 
 namespace app {
 
@@ -15,16 +16,6 @@ constexpr int kSoftwareVersionRegister = 11;
 constexpr int kAttempts = 3;
 
 }  // namespace
-
-int settingsWordCountFor(int softwareVersionRegister) {
-    if (softwareVersionRegister < 26) {
-        return 76;
-    }
-    if (softwareVersionRegister < 28) {
-        return 81;
-    }
-    return 120;
-}
 
 FirstExchange::FirstExchange(serial::SerialPort& port, int deviceAddress, int replyTimeoutMs)
     : port_(port), deviceAddress_(deviceAddress), endpoint_(*this) {
@@ -85,7 +76,8 @@ void FirstExchange::receiveMessage(const platform::Message& message) {
     attempts_ = 0;
     if (live) {
         result_.live = reply->words;
-        result_.settingsWordCount = settingsWordCountFor(result_.live[kSoftwareVersionRegister]);
+        result_.settingsWordCount =
+            settings::settingsWordCountFor(result_.live[kSoftwareVersionRegister]);
         step_ = Step::Settings;
         sendRequest();
     } else {

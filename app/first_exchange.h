@@ -15,10 +15,6 @@
 
 namespace app {
 
-// Which settings block a controller has, from its software version (live
-// register 11, the version times ten).
-int settingsWordCountFor(int softwareVersionRegister);
-
 // One complete conversation with the controller, as the monitoring cycle
 // will hold it: wake it with SUB, read the live block, then read the
 // settings block of the size its software version calls for. Each request

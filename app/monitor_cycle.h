@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "modbus/reply_text.h"
+#include "modbus/reply_validation.h"
+#include "settings/settings_image.h"
+
+namespace app {
+
+inline constexpr int kLiveRegisterCount = 20;
+inline constexpr int kSoftwareVersionRegister = 11;
+inline constexpr int kWatchdogMs = 20000;
+
+using LiveRegisterArray = std::array<std::int16_t, kLiveRegisterCount>;
+
+// The process-wide monitoring state the main window owns.
+struct MonitorState {
+    int deviceAddress = 1;
+    bool portReady = false;
+    int settingsWordCount = 76;
+    bool settingsReadPending = true;
+    bool wakeUpPhase = true;
+    int wakeUpCount = 0;
+    int settingsReadCount = 0;
+    std::int64_t lastResponseClock = 0;
+    LiveRegisterArray liveRegisters{};
+    settings::SettingsImage settingsImage{};
+    // Copies of settings words 27, 29, 31, 26, 28, 30, 32 for the
+    // acceleration views: offset1..3, accel_slope_1..3, lightoff.
+    std::array<std::int32_t, 7> accelInputs{};
+    int serialNumber = 0;  // settings word 19 at the last settings reply
+};
+
+// What one poll tick sends.
+struct PollRequest {
+    bool wakeUpByte = false;  // a lone SUB goes first
+    std::string request;      // the request line; empty when the address cannot be sent
+    bool watchdogExpired = false;
+};
+
+// What handling one reply line did.
+struct ReplyOutcome {
+    enum class Stored { Nothing, Live, Settings };
+    Stored stored = Stored::Nothing;
+    // The line was a reply to keep: it is logged, refreshes the watchdog and
+    // the status bar's time.
+    bool handled = false;
+    // The settings phase ended with this reply: store the working copy now.
+    bool settingsPhaseEnded = false;
+    // New texts for status-bar parts 0 and 1 (after a settings reply).
+    std::string serialNumberText;
+    std::string softwareVersionText;
+};
+
+// The monitoring cycle of the main window: wake-up, settings and live phases
+// driven by poll ticks and reply lines. Pure logic: the window writes what a
+// tick returns, feeds each collected reply line in, and carries out the
+// outcome (log, working copy, status bar, repaint, re-arm).
+//
+// A reply's words go only into the block it answers, told by its validated
+// byte count: a live block (20 registers) into the live registers, a settings
+// block of the expected size into the settings image while a settings read
+// is pending. Corrupt, foreign and misrouted lines are dropped and counted;
+// they do not advance the phases, are not logged and do not feed the
+// watchdog.
+class MonitorCycle {
+  public:
+    MonitorState& state() { return state_; }
+    const MonitorState& state() const { return state_; }
+
+    PollRequest tick(std::int64_t nowMs);
+    ReplyOutcome handleReply(const modbus::ReplyText& line, std::int64_t nowMs);
+
+    // Starts a new settings phase (after a change of port or device).
+    void requestSettings() { state_.settingsReadPending = true; }
+    // Connect restarts the watchdog: the silence before it does not count.
+    void restartWatchdog(std::int64_t nowMs) { state_.lastResponseClock = nowMs; }
+
+    const modbus::RejectionCounters& rejections() const { return rejections_; }
+    std::uint64_t misroutedReplies() const { return misrouted_; }
+    // For a tooltip: "bad checksum 2, misrouted 1", or "none".
+    std::string rejectionSummary() const;
+
+  private:
+    void storeLive(const modbus::ReadReply& reply, ReplyOutcome& outcome);
+    void storeSettings(const modbus::ReadReply& reply, ReplyOutcome& outcome);
+    void recomputeSettingsWordCount();
+
+    MonitorState state_;
+    modbus::RejectionCounters rejections_;
+    std::uint64_t misrouted_ = 0;
+};
+
+// " %u/%u/%u  %u:%u:%u": month, day, year, hour, minute, second.
+std::string statusTimeText(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace app
