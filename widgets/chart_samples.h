@@ -1,0 +1,75 @@
+#pragma once
+
+// The sample store of a chart: per trace and sample index a value on the
+// fixed 0 ... 10000 scale (0 = the trace's maximum, 10000 its minimum) and a
+// status, one time per sample index, and the write position, cursor and how
+// far the traces have been drawn.
+//
+// The store holds at least 1000 indices and grows with the window, so a plot
+// of any width (a zoomed chart on a 4K screen) stays inside it; every index
+// a caller passes is checked.
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+namespace widgets {
+
+enum class SampleStatus : std::uint8_t {
+    Valid = 0,
+    BelowRange = 1,
+    AboveRange = 2,
+    NoData = 3,
+};
+
+class ChartSamples {
+  public:
+    static constexpr int kTraces = 8;
+    static constexpr int kMinimumCapacity = 1000;
+    static constexpr std::int16_t kEmpty = 10000;
+
+    ChartSamples();
+
+    // Makes the window's last index (the write position can reach it) fit.
+    void setWindow(int window);
+    int window() const { return window_; }
+    int capacity() const { return static_cast<int>(timestamp_.size()); }
+
+    // Stores a value already mapped onto the sample scale at the write
+    // position. Out-of-range values are kept (saturated to 16 bits) and
+    // marked; NaN is no data. False for a trace outside 0 ... 7.
+    bool store(int trace, double scaled);
+    void stamp(std::time_t time);
+    // Moves to the next index; past the window everything is cleared and
+    // writing starts again at 0. The cursor follows.
+    void advance();
+    // Empties every trace; the times are kept.
+    void clear();
+    // Indices outside 0 ... window are refused.
+    bool setCursor(int index);
+    void setDrawnUpTo(int index) { drawnUpTo_ = index; }
+
+    int count() const { return count_; }
+    int cursor() const { return cursor_; }
+    int drawnUpTo() const { return drawnUpTo_; }
+
+    // Reads outside the store give an empty sample with no data and no time.
+    std::int16_t sample(int trace, int index) const;
+    SampleStatus status(int trace, int index) const;
+    std::time_t timestamp(int index) const;
+
+  private:
+    bool contains(int trace, int index) const;
+    std::size_t at(int trace, int index) const;
+
+    int window_ = 10;
+    int count_ = 0;
+    int cursor_ = 0;
+    int drawnUpTo_ = 0;
+    int stride_ = kMinimumCapacity;  // indices per trace
+    std::vector<std::int16_t> sample_;
+    std::vector<SampleStatus> status_;
+    std::vector<std::time_t> timestamp_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,52 @@
+#pragma once
+
+// The strip chart: up to eight traces drawn as step lines across a gridded
+// plot, a red cursor line with its date and time, five clock-time labels, a
+// 0 ... 100 scale on the right and a legend entry per trace. It fills from
+// left to right and starts again, cleared, when the plot is full.
+//
+// Paint sequence per update: PaintBackground, PaintAxis, PaintTraces (which
+// restores the saved background over the sample columns before drawing).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "widgets/chart_base.h"
+
+namespace widgets {
+
+class TrendChart : public ChartBase {
+  public:
+    static constexpr std::size_t kMaxBoxLabel = 35;
+
+    TrendChart();
+    ~TrendChart() override = default;
+
+    // The legend flag of SetLegend prints the trace's value with the decimals
+    // code given to PaintAxis (else with one decimal).
+
+    // Value boxes and their labels (0 ... 7; other indices refused).
+    bool SetValueBox(std::int16_t xPct, std::int16_t yPct, int trace);
+    bool SetBoxLabel(std::string_view text, std::int16_t color, int trace);
+
+    void PaintBackground(platform::Canvas& dc);
+    void PaintAxis(platform::Canvas& dc, std::int16_t decimals);
+    void PaintTraces(platform::Canvas& dc, bool restart);
+
+    // The legend value text of a trace for a decimals code.
+    std::string legendValueText(int trace, std::int16_t decimals) const;
+    PixelPoint valueBoxPosition(int trace) const;
+
+  private:
+    void paintGrid(platform::Canvas& dc);
+    void paintScaleLabels(platform::Canvas& dc);
+    void paintTrace(platform::Canvas& dc, int trace);
+
+    std::array<FractionPoint, kTraces> valueBoxFraction_{};
+    std::array<std::string, kTraces> boxLabel_;
+    std::array<std::int16_t, kTraces> boxLabelColor_{};
+};
+
+}  // namespace widgets
