@@ -12,9 +12,12 @@ bool PacedLine::send(const ShapedReply& reply, Clock::time_point receivedAt) {
         return false;
     }
     const Clock::time_point earliest = receivedAt + reply.turnaround;
+    Clock::time_point end = std::max(earliest, projectedFreeAt_);
     for (const LinePiece& piece : reply.pieces) {
         queue_.push_back({piece.bytes, piece.pauseBefore, earliest, false});
+        end += piece.pauseBefore + perChar_ * static_cast<long>(piece.bytes.size());
     }
+    projectedFreeAt_ = end;
     if (reply.hangUpAfter) {
         queue_.push_back({{}, std::chrono::nanoseconds(0), earliest, true});
     }

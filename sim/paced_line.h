@@ -31,6 +31,11 @@ class PacedLine {
     // nothing when it has nothing to send or waits for room (writeBlocked()).
     std::optional<Clock::time_point> pump(Clock::time_point now);
 
+    // True while a reply is due or on the line at `when`: the controller
+    // answers one request at a time and does not hear one that arrives
+    // meanwhile, so a fast poller cannot build up a backlog of replies.
+    bool busyAt(Clock::time_point when) const { return when < projectedFreeAt_; }
+
     // The program's side is full: wait until the descriptor takes bytes.
     bool writeBlocked() const { return blocked_; }
     // Everything before a queued hang-up has been handed over.
@@ -47,10 +52,11 @@ class PacedLine {
     int fd_;
     std::chrono::nanoseconds perChar_;
     std::deque<Entry> queue_;
-    bool started_ = false;          // the front entry is on the line
-    Clock::time_point startedAt_;   // when its first character went out
-    std::size_t written_ = 0;       // its bytes handed over so far
-    Clock::time_point lineFreeAt_;  // when the last character before it ended
+    bool started_ = false;               // the front entry is on the line
+    Clock::time_point startedAt_;        // when its first character went out
+    std::size_t written_ = 0;            // its bytes handed over so far
+    Clock::time_point lineFreeAt_;       // when the last character before it ended
+    Clock::time_point projectedFreeAt_;  // when everything queued will be out
     bool blocked_ = false;
     bool hangUpReached_ = false;
 };

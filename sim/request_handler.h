@@ -39,11 +39,15 @@ class RequestHandler {
   public:
     explicit RequestHandler(Controller& controller) : controller_(controller) {}
 
+    // Frames and handles the requests `bytes` complete.
     std::vector<Exchange> receive(std::string_view bytes);
 
-  private:
+    // The two halves of receive(), for a caller that decides per request
+    // whether it is heard at all.
+    std::vector<ReceivedFrame> frames(std::string_view bytes) { return framer_.push(bytes); }
     Exchange handle(const ReceivedFrame& frame);
 
+  private:
     Controller& controller_;
     RequestFramer framer_;
 };

@@ -64,8 +64,10 @@ Faults for tests (replies are counted from 1):
 
 Unsupported functions get exception 1, registers outside the two blocks
 exception 2, a bad count or value exception 3, a failed store exception 4.
-Requests for another address or with a bad LRC get no reply. Ends on SIGINT or
-SIGTERM and removes the link.
+Requests for another address or with a bad LRC get no reply. Like the
+controller, it answers one request at a time: a request that arrives while a
+reply is still due or on the line is not heard. Ends on SIGINT or SIGTERM and
+removes the link.
 )";
 }
 

@@ -171,18 +171,26 @@ class Simulator {
     void handle(std::string_view bytes) {
         const Clock::time_point now = Clock::now();
         controller_.advanceTo(std::chrono::duration_cast<std::chrono::milliseconds>(now - start_));
-        for (const Exchange& exchange : handler_.receive(bytes)) {
-            if (options_.logRequests) {
-                std::fprintf(stderr, "kfr22-sim: <- %s (%s)%s%s\n", exchange.request.c_str(),
-                             outcomeName(exchange.outcome), exchange.reply.empty() ? "" : " -> ",
-                             withoutLineEnd(exchange.reply).c_str());
+        for (const ReceivedFrame& frame : handler_.frames(bytes)) {
+            if (line_.busyAt(now)) {
+                log(":" + frame.digits, "arrived while replying, not heard", {});
+                continue;
             }
+            const Exchange exchange = handler_.handle(frame);
+            log(exchange.request, outcomeName(exchange.outcome), exchange.reply);
             if (exchange.reply.empty()) {
                 continue;
             }
             if (!line_.send(faults_.shape(exchange.reply), now)) {
                 std::fprintf(stderr, "kfr22-sim: too many replies waiting; one dropped\n");
             }
+        }
+    }
+
+    void log(const std::string& request, const char* outcome, const std::string& reply) const {
+        if (options_.logRequests) {
+            std::fprintf(stderr, "kfr22-sim: <- %s (%s)%s%s\n", request.c_str(), outcome,
+                         reply.empty() ? "" : " -> ", withoutLineEnd(reply).c_str());
         }
     }
 

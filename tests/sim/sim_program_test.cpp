@@ -153,6 +153,20 @@ TEST(SimProgram, AnswersOverItsLinkAtWirePaceAndRemovesTheLinkWhenStopped) {
     EXPECT_FALSE(linkExists(link));
 }
 
+TEST(SimProgram, DoesNotHearARequestWhileItIsReplying) {
+    SimProcess::Options options;
+    options.fast = false;
+    SimProcess sim(options);
+    LineClient line(sim.linkPath());
+    line.send(readRequest(100, 120));  // about half a second on the wire
+    const std::string first = line.readSome();
+    line.send(modbus::buildWriteRequest(1, 117, 1234));
+    EXPECT_TRUE(isGoodLine(first + line.readLine())) << first;
+    EXPECT_EQ(line.readFor(milliseconds(100)), "") << "the write was heard";
+    line.send(readRequest(117, 1));
+    EXPECT_EQ(line.readLine(), ":0103020FA04B\r\n");  // still 4000
+}
+
 TEST(SimProgram, KeepsAnsweringWhenThePortIsClosedAndReopened) {
     SimProcess sim;
     for (int i = 0; i < 3; ++i) {
@@ -222,7 +236,7 @@ TEST(SimProgram, SendsNoiseBeforeReplies) {
 }
 
 TEST(SimProgram, SplitsRepliesWithAPause) {
-    SimProcess sim(withArguments({"--split-reply", "400"}));
+    SimProcess sim(withArguments({"--split-reply", "1000"}));
     LineClient line(sim.linkPath());
     line.send(kLiveRequest);
     const std::string first = line.readSome();
