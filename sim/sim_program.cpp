@@ -141,12 +141,16 @@ class Simulator {
 
   private:
     // Gives the program up to a second to read the last reply before the
-    // line goes dead, as a real unplug rarely cuts a reply in half.
+    // line goes dead, as a real unplug rarely cuts a reply in half. The
+    // pseudo-terminal passes written bytes on a moment later, so an empty
+    // queue only counts after a short settling time.
     bool readyToHangUp(Clock::time_point now) {
         if (!hangUpSince_) {
             hangUpSince_ = now;
         }
-        return link_.unreadByProgram() == 0 || now - *hangUpSince_ > std::chrono::seconds(1);
+        const auto waited = now - *hangUpSince_;
+        return (waited > std::chrono::milliseconds(100) && link_.unreadByProgram() == 0) ||
+               waited > std::chrono::seconds(1);
     }
 
     void receive() {
