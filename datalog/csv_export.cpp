@@ -1,0 +1,265 @@
+#include "datalog/csv_export.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "datalog/live_sample.h"
+#include "datalog/live_values.h"
+#include "datalog/log_reader.h"
+
+namespace datalog {
+
+namespace {
+
+constexpr std::int64_t kEarliestPlausibleTime = 315532800;  // 1980-01-01 00:00:00 UTC
+constexpr std::int64_t kLongestPlausibleSpan = 48 * 3600;
+constexpr std::size_t kRecordsPerChunk = 4096;
+constexpr std::size_t kOutputFlushSize = 1 << 16;
+
+const char* const kEngineeringColumns[] = {
+    "Fuel flow demand (PPH)",
+    "Fuel flow feedback (PPH)",
+    "Actuator feedback (%)",
+    "Position feedback (%)",
+    "Supply pressure (psig)",
+    "Metered pressure (psig)",
+    "Differential pressure (psig)",
+    "PCD pressure (psig)",
+    "Flow error (%)",
+    "Position error (%)",
+    "Flow integrator",
+    "Selected accel slope",
+    "Software version",
+};
+
+CsvExportResult failure(CsvExportError error, std::string text) {
+    CsvExportResult result;
+    result.error = error;
+    result.errorText = std::move(text);
+    return result;
+}
+
+std::string timeText(std::int64_t seconds) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(seconds));
+    return text;
+}
+
+// Records of the chunk from `first`, never beyond the records counted when
+// the file was opened: a log that grows meanwhile is exported as it was
+// checked.
+std::size_t chunkSize(const LogFileReader& reader, std::int64_t first) {
+    return static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(kRecordsPerChunk), reader.recordCount() - first));
+}
+
+// Checks that the opened file is a log by the times of its records.
+CsvExportResult checkLog(LogFileReader& reader) {
+    switch (reader.error()) {
+        case LogFileError::None:
+            break;
+        case LogFileError::CannotOpen:
+            return failure(CsvExportError::CannotOpen, logFileErrorText(reader.error()));
+        case LogFileError::NoWholeRecord:
+            return failure(CsvExportError::NoWholeRecord, logFileErrorText(reader.error()));
+    }
+    std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+    std::vector<LiveSample> chunk;
+    for (std::int64_t first = 0; first < reader.recordCount();
+         first += static_cast<std::int64_t>(kRecordsPerChunk)) {
+        reader.read(first, chunkSize(reader, first), chunk);
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const std::int64_t time = chunk[i].time;
+            earliest = std::min(earliest, time);
+            latest = std::max(latest, time);
+            if (time < kEarliestPlausibleTime || latest - earliest > kLongestPlausibleSpan) {
+                return failure(CsvExportError::NotALog,
+                               "This file is not a log file: record " +
+                                   std::to_string(first + static_cast<std::int64_t>(i) + 1) +
+                                   " has the implausible time " + timeText(time) + ".");
+            }
+        }
+    }
+    CsvExportResult result;
+    result.trailingBytes = reader.trailingBytes();
+    return result;
+}
+
+// Local time as 2009-07-30T14:05:00. The date and minute part is worked out
+// once per minute of records: samples come several a second.
+class LocalTimeFormatter {
+  public:
+    char* format(std::int32_t time, char* out) {
+        if (time < minuteStart_ || time - minuteStart_ >= 60) {
+            convert(time);
+        }
+        const auto second = static_cast<int>(time - minuteStart_);
+        out = std::copy(prefix_, prefix_ + prefixLength_, out);
+        *out++ = static_cast<char>('0' + second / 10);
+        *out++ = static_cast<char>('0' + second % 10);
+        return out;
+    }
+
+  private:
+    void convert(std::int32_t time) {
+        const std::time_t seconds = time;
+        std::tm local{};
+        ::localtime_r(&seconds, &local);
+        // A leap second (only in "right/" zones) is counted in the next minute.
+        const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+        minuteStart_ = std::int64_t{time} - second;
+        prefixLength_ = std::snprintf(prefix_, sizeof prefix_,
+                                      "%04d-%02d-%02dT%02d:%02d:", local.tm_year + 1900,
+                                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+        if (prefixLength_ < 0 || prefixLength_ >= static_cast<int>(sizeof prefix_)) {
+            prefixLength_ = 0;
+        }
+    }
+
+    std::int64_t minuteStart_ = std::numeric_limits<std::int64_t>::min() / 2;
+    char prefix_[48] = {};
+    int prefixLength_ = 0;
+};
+
+class RowWriter {
+  public:
+    explicit RowWriter(std::ostream& out) : out_(out) { buffer_.reserve(kOutputFlushSize + 1024); }
+
+    void row(const LiveSample& sample) {
+        char line[512];
+        char* p = times_.format(sample.time, line);
+        *p++ = ',';
+        p = integer(p, sample.time);
+        for (std::int16_t word : sample.registers.words) {
+            *p++ = ',';
+            p = integer(p, word);
+        }
+        const GaugeValues g = gaugeValues(sample.registers);
+        const TraceValues t = recordedTraceValues(sample.registers);
+        p = fixed(p, g.flowDemand, 0);
+        p = fixed(p, g.flowFeedback, 0);
+        p = fixed(p, g.actuatorFeedback, 2);
+        p = fixed(p, g.positionFeedback, 1);
+        p = fixed(p, g.supplyPressure, 1);
+        p = fixed(p, g.meteredPressure, 1);
+        p = fixed(p, g.differentialPressure, 1);
+        p = fixed(p, g.pcdPressure, 1);
+        p = fixed(p, t[5], 0);
+        p = fixed(p, t[6], 2);
+        p = fixed(p, t[7], 0);
+        *p++ = ',';
+        p = integer(p, g.selectedAccelSlope);
+        p = fixed(p, g.softwareVersion, 1);
+        *p++ = '\n';
+        buffer_.insert(buffer_.end(), line, p);
+        if (buffer_.size() >= kOutputFlushSize) {
+            flush();
+        }
+    }
+
+    void text(const std::string& s) { buffer_.insert(buffer_.end(), s.begin(), s.end()); }
+
+    void flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+  private:
+    // Each field is at most 24 characters, so a row stays well inside `line`.
+    static char* integer(char* p, long value) { return std::to_chars(p, p + 24, value).ptr; }
+
+    static char* fixed(char* p, double value, int decimals) {
+        *p++ = ',';
+        return std::to_chars(p, p + 24, value, std::chars_format::fixed, decimals).ptr;
+    }
+
+    std::ostream& out_;
+    std::vector<char> buffer_;
+    LocalTimeFormatter times_;
+};
+
+CsvExportResult writeCsv(LogFileReader& reader, CsvExportResult result, std::ostream& out) {
+    RowWriter writer(out);
+    writer.text(csvHeaderRow() + "\n");
+    std::vector<LiveSample> chunk;
+    for (std::int64_t first = 0; first < reader.recordCount();
+         first += static_cast<std::int64_t>(kRecordsPerChunk)) {
+        reader.read(first, chunkSize(reader, first), chunk);
+        for (const LiveSample& sample : chunk) {
+            writer.row(sample);
+        }
+        result.records += static_cast<std::int64_t>(chunk.size());
+    }
+    writer.flush();
+    out.flush();
+    if (!out) {
+        return failure(CsvExportError::WriteFailed, "The CSV output could not be written.");
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string CsvExportResult::warningText() const {
+    if (trailingBytes == 0) {
+        return {};
+    }
+    return "The last " + std::to_string(trailingBytes) +
+           " bytes are a partial record and were skipped.";
+}
+
+std::string csvHeaderRow() {
+    std::string header = "Local time,Calendar time (s)";
+    for (int k = 0; k < kLiveRegisterCount; ++k) {
+        header += ",Reg " + std::to_string(k);
+    }
+    for (const char* column : kEngineeringColumns) {
+        header += ',';
+        header += column;
+    }
+    return header;
+}
+
+CsvExportResult exportLogToCsv(const std::string& logPath, std::ostream& out) {
+    LogFileReader reader(logPath);
+    CsvExportResult checked = checkLog(reader);
+    if (!checked.ok()) {
+        return checked;
+    }
+    return writeCsv(reader, checked, out);
+}
+
+CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string& csvPath) {
+    LogFileReader reader(logPath);
+    CsvExportResult checked = checkLog(reader);
+    if (!checked.ok()) {
+        return checked;
+    }
+    std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return failure(CsvExportError::WriteFailed, "The CSV file could not be created.");
+    }
+    CsvExportResult result = writeCsv(reader, checked, out);
+    out.close();
+    if (result.ok() && !out) {
+        result = failure(CsvExportError::WriteFailed, "The CSV output could not be written.");
+    }
+    struct stat st {};
+    if (!result.ok() && ::stat(csvPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // An incomplete CSV is removed; a device or pipe given as the
+        // output is left alone.
+        std::remove(csvPath.c_str());
+    }
+    return result;
+}
+
+}  // namespace datalog

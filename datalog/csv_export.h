@@ -1,0 +1,54 @@
+#pragma once
+
+// Export of a log file to CSV for spreadsheets: a header row, then one row per
+// record with the local time (ISO 8601, from the TZ rules in force), the
+// calendar seconds, the twenty raw registers and the engineering values the
+// gauges show for them (actuator and position feedback capped at 100 % as the
+// bars draw them), then the flow error, position error and flow integrator
+// as the traces show them.
+//
+// Before anything is written the file must look like a log file: at least one
+// whole record, and record times that a logging PC can have produced. Every
+// record time must lie between 1980-01-01 and the end of 32-bit time, and all
+// times of one file within 48 hours of each other (a file collects one local
+// clock hour; daylight-saving and time-zone changes stretch that by hours,
+// never by days). Other data fails this almost at once, so nothing is
+// exported from a file that is not a log.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace datalog {
+
+enum class CsvExportError {
+    None,
+    CannotOpen,     // the log file is missing or unreadable
+    NoWholeRecord,  // empty, or shorter than one record
+    NotALog,        // record times implausible: not a log file
+    WriteFailed,    // the CSV could not be (completely) written
+};
+
+struct CsvExportResult {
+    CsvExportError error = CsvExportError::None;
+    std::string errorText;           // why, for the user; empty when exported
+    std::int64_t records = 0;        // rows written
+    std::int64_t trailingBytes = 0;  // partial record at the end, skipped
+
+    bool ok() const { return error == CsvExportError::None; }
+    // Non-empty when a partial record was skipped.
+    std::string warningText() const;
+};
+
+// The header row (without the line end).
+std::string csvHeaderRow();
+
+// Writes the CSV of `logPath` to `out`; nothing is written when the file is
+// not an exportable log.
+CsvExportResult exportLogToCsv(const std::string& logPath, std::ostream& out);
+
+// The same into `csvPath` (replaced if it exists). The CSV file is created
+// only for an exportable log, and removed again if writing it fails.
+CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string& csvPath);
+
+}  // namespace datalog

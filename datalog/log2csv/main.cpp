@@ -1,0 +1,139 @@
+// flowdeck-log2csv: converts hourly log files to CSV for spreadsheets.
+//
+//   flowdeck-log2csv FILE.log...       writes FILE.csv next to each input
+//   flowdeck-log2csv -o OUT FILE.log   writes OUT ("-" for standard output)
+//
+// Exit status: 0 when every file was converted (a skipped partial record at a
+// file's end is only a warning), 1 when any file could not be, 2 for a
+// command line that is not understood.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "datalog/csv_export.h"
+
+namespace {
+
+const char* const kProgram = "flowdeck-log2csv";
+
+const char* const kUsage =
+    "Usage: flowdeck-log2csv [-o OUT] FILE.log...\n"
+    "Converts Flowdeck log files to CSV: a header row, then one row per record\n"
+    "with the local time, the calendar seconds, the 20 raw registers and the\n"
+    "engineering values (units in the column names). Local time follows TZ.\n"
+    "\n"
+    "  FILE.log...   each input is written to FILE.csv next to it (replaced if\n"
+    "                it exists); several files may be given\n"
+    "  -o OUT        write the CSV of a single input to OUT; '-' is standard\n"
+    "                output\n"
+    "  -h, --help    show this text\n"
+    "\n"
+    "A file is refused when it is missing or unreadable, holds no whole 44-byte\n"
+    "record, or its record times are not plausible for a log (before 1980 or\n"
+    "spread over more than 48 hours). A partial record at the end is skipped\n"
+    "with a warning.\n"
+    "Exit status: 0 all converted, 1 some file not converted, 2 usage error.\n";
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string output;  // empty: next to each input
+    bool help = false;
+    std::string error;
+};
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
+            options.inputs.push_back(arg);
+        } else if (arg == "--") {
+            onlyFiles = true;
+        } else if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "-o") {
+            if (i + 1 == argc) {
+                options.error = "-o needs an output file name";
+                return options;
+            }
+            options.output = argv[++i];
+        } else {
+            options.error = "unknown option " + arg;
+            return options;
+        }
+    }
+    if (options.help) {
+        return options;
+    }
+    if (options.inputs.empty()) {
+        options.error = "no log file given";
+    } else if (!options.output.empty() && options.inputs.size() > 1) {
+        options.error = "-o takes a single input file";
+    }
+    return options;
+}
+
+std::string csvPathFor(const std::string& logPath) {
+    const std::string extension = ".log";
+    if (logPath.size() > extension.size() &&
+        logPath.compare(logPath.size() - extension.size(), extension.size(), extension) == 0) {
+        return logPath.substr(0, logPath.size() - extension.size()) + ".csv";
+    }
+    return logPath + ".csv";
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Converts one file; false when it was not converted.
+bool convert(const std::string& input, const std::string& output) {
+    const bool toStdout = output == "-";
+    if (!toStdout && sameFile(input, output)) {
+        std::cerr << kProgram << ": " << input << ": the output would overwrite the input\n";
+        return false;
+    }
+    const datalog::CsvExportResult result = toStdout ? datalog::exportLogToCsv(input, std::cout)
+                                                     : datalog::exportLogToCsvFile(input, output);
+    if (!result.ok()) {
+        std::cerr << kProgram << ": " << input << ": " << result.errorText << "\n";
+        return false;
+    }
+    if (!result.warningText().empty()) {
+        std::cerr << kProgram << ": " << input << ": warning: " << result.warningText() << "\n";
+    }
+    if (!toStdout) {
+        std::cout << input << ": " << result.records << " records -> " << output << "\n";
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const Options options = parseOptions(argc, argv);
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << kProgram << ": " << options.error << "\n" << kUsage;
+        return 2;
+    }
+    bool allConverted = true;
+    for (const std::string& input : options.inputs) {
+        const std::string output = options.output.empty() ? csvPathFor(input) : options.output;
+        allConverted = convert(input, output) && allConverted;
+    }
+    std::cout.flush();
+    return allConverted ? 0 : 1;
+}

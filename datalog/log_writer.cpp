@@ -1,0 +1,65 @@
+#include "datalog/log_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "datalog/log_file_name.h"
+
+namespace datalog {
+
+namespace {
+
+// Cuts a partial record off the end of the file so the next record starts on
+// a 44-byte boundary; a reader counts records from the start of the file and
+// a stray tail in the middle would shift every record after it.
+bool alignToWholeRecords(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return false;
+    }
+    const off_t tail = st.st_size % static_cast<off_t>(kLiveSampleSize);
+    return tail == 0 || ::ftruncate(fd, st.st_size - tail) == 0;
+}
+
+}  // namespace
+
+AppendOutcome appendSampleToFile(const std::string& path, const LiveSample& sample,
+                                 bool logEnabled) {
+    std::FILE* file = std::fopen(path.c_str(), "a+b");
+    if (file == nullptr) {
+        return AppendOutcome::OpenFailed;
+    }
+    AppendOutcome outcome = AppendOutcome::LoggingOff;
+    if (logEnabled) {
+        // Unbuffered, so a short write shows in fwrite's result and no stale
+        // bytes are left in a buffer for fclose to write after the mend.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        const int fd = ::fileno(file);
+        const SampleBytes bytes = encodeSample(sample);
+        if (alignToWholeRecords(fd) && std::fwrite(bytes.data(), bytes.size(), 1, file) == 1) {
+            outcome = AppendOutcome::Written;
+        } else {
+            alignToWholeRecords(fd);
+            outcome = AppendOutcome::WriteFailed;
+        }
+    }
+    std::fclose(file);
+    return outcome;
+}
+
+LogWriter::LogWriter(ClockSource clock) : clock_(std::move(clock)) {}
+
+AppendOutcome LogWriter::append(int serialNumber, const LiveRegisters& registers, bool logEnabled) {
+    const ClockReading now = clock_();
+    lastPath_ = logFilePath(serialNumber, now);
+    LiveSample sample;
+    // The record keeps 32-bit seconds; the file layout has no room for more.
+    sample.time = static_cast<std::int32_t>(now.calendarSeconds);
+    sample.registers = registers;
+    return appendSampleToFile(lastPath_, sample, logEnabled);
+}
+
+}  // namespace datalog

@@ -1,0 +1,47 @@
+#pragma once
+
+// Appending live samples to the hourly log files. Each handled reply opens
+// its hour's file, appends one 44-byte record when logging is enabled and
+// closes the file again, so other programs (and playback) can read the file
+// while monitoring runs. Failures never interrupt monitoring: the sample is
+// dropped and the outcome is only returned for whoever wants to know.
+
+#include <string>
+
+#include "datalog/live_sample.h"
+#include "datalog/log_clock.h"
+
+namespace datalog {
+
+enum class AppendOutcome {
+    Written,      // one whole record appended
+    LoggingOff,   // file opened (and so created) but nothing written
+    OpenFailed,   // folder missing or not writable: sample dropped
+    WriteFailed,  // short write: the partial record was cut off again
+};
+
+// Opens `path` for appending ("a+b"), writes `sample` when `logEnabled`, and
+// closes it. A file that ends in a partial record (a short write from an
+// earlier run) is first cut back to its last whole record, and a short write
+// now is cut back the same way, so records always start at multiples of 44.
+AppendOutcome appendSampleToFile(const std::string& path, const LiveSample& sample,
+                                 bool logEnabled);
+
+class LogWriter {
+  public:
+    explicit LogWriter(ClockSource clock = systemClock);
+
+    // One handled reply: reads the clock once, names the file from the
+    // serial number (0 until the first settings reply) and the local date and
+    // hour, and appends the registers with the calendar time.
+    AppendOutcome append(int serialNumber, const LiveRegisters& registers, bool logEnabled);
+
+    // The file the last append went to (empty before the first).
+    const std::string& lastPath() const { return lastPath_; }
+
+  private:
+    ClockSource clock_;
+    std::string lastPath_;
+};
+
+}  // namespace datalog

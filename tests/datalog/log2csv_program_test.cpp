@@ -1,0 +1,105 @@
+// The flowdeck-log2csv program as a user runs it: several files at once,
+// standard output, a damaged end, files that are not logs, bad arguments.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/datalog/log_fixtures.h"
+#include "tests/support/temp_root.h"
+
+namespace {
+
+using testsupport::TempRoot;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Log2CsvTest : public ::testing::Test {
+  protected:
+    std::string path(const std::string& name) const { return root_.path() + "/" + name; }
+
+    // Runs the program with local time in Central European time.
+    ProgramRun run(const std::string& arguments) const {
+        const std::string command = "TZ='CET-1CEST,M3.5.0,M10.5.0/3' '" LOG2CSV_PATH "' " +
+                                    arguments + " >" + path("stdout") + " 2>" + path("stderr");
+        const int raw = std::system(command.c_str());
+        ProgramRun result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = TempRoot::readFile(path("stdout"));
+        result.err = TempRoot::readFile(path("stderr"));
+        return result;
+    }
+
+    void writeGoodLog(const std::string& name, int records, std::size_t partialBytes = 0) const {
+        datalog_test::writeLog(path(name), datalog_test::numberedSamples(records), partialBytes);
+    }
+
+    static std::size_t lineCount(const std::string& text) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    TempRoot root_;
+};
+
+TEST_F(Log2CsvTest, ConvertsSeveralFilesNextToThemselves) {
+    writeGoodLog("SN7_2009_7_30_14.log", 5);
+    writeGoodLog("SN7_2009_7_30_15.log", 3);
+    const ProgramRun r = run(path("SN7_2009_7_30_14.log") + " " + path("SN7_2009_7_30_15.log"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string first = TempRoot::readFile(path("SN7_2009_7_30_14.csv"));
+    EXPECT_EQ(lineCount(first), 6u);
+    EXPECT_EQ(first.substr(first.find('\n') + 1, 31), "2009-07-30T14:05:00,1248955500,");
+    EXPECT_EQ(lineCount(TempRoot::readFile(path("SN7_2009_7_30_15.csv"))), 4u);
+    EXPECT_NE(r.out.find("5 records"), std::string::npos) << r.out;
+}
+
+TEST_F(Log2CsvTest, StandardOutputAndPartialRecordWarning) {
+    writeGoodLog("partial.log", 4, 20);
+    const ProgramRun r = run("-o - " + path("partial.log"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lineCount(r.out), 5u);
+    EXPECT_EQ(r.out.rfind("Local time,", 0), 0u);
+    EXPECT_NE(r.err.find("warning: The last 20 bytes are a partial record"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(Log2CsvTest, FilesThatAreNotLogsFailWithoutOutputButOthersConvert) {
+    TempRoot::writeFile(path("notes.log"), std::string(100, '\x01') + std::string(100, '\x7f'));
+    TempRoot::writeFile(path("empty.log"), "");
+    writeGoodLog("good.log", 2);
+    const ProgramRun r = run(path("notes.log") + " " + path("missing.log") + " " +
+                             path("empty.log") + " " + path("good.log"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("notes.log: This file is not a log file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.log: This log file could not be opened."), std::string::npos);
+    EXPECT_NE(r.err.find("empty.log: This log file holds no whole record."), std::string::npos);
+    EXPECT_EQ(datalog_test::fileSize(path("notes.csv")), -1);
+    EXPECT_EQ(datalog_test::fileSize(path("empty.csv")), -1);
+    EXPECT_EQ(lineCount(TempRoot::readFile(path("good.csv"))), 3u);
+}
+
+TEST_F(Log2CsvTest, CommandLineErrorsAndHelp) {
+    writeGoodLog("a.log", 1);
+    for (const std::string& arguments :
+         {std::string(), "-o " + path("x.csv") + " " + path("a.log") + " " + path("a.log"),
+          "--frobnicate " + path("a.log"), "-o " + path("a.log") + " " + path("a.log")}) {
+        const ProgramRun r = run(arguments);
+        EXPECT_NE(r.status, 0) << arguments;
+        EXPECT_NE(r.err, "") << arguments;
+    }
+    EXPECT_EQ(datalog_test::fileSize(path("a.log")), 44) << "the input is never overwritten";
+
+    const ProgramRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: flowdeck-log2csv", 0), 0u);
+}
+
+}  // namespace
