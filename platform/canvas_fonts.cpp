@@ -132,12 +132,19 @@ const LoadedFace* nearestFace(const Substitute& substitute, int weight) {
 
 constexpr int kDefaultCellHeight = 16;
 
-int pixelSizeFor(int height, double cellPerPixel) {
-    if (height < 0) {
-        return std::max(1, -height);
+// Letter frequencies of English text per thousand characters (space last):
+// the classic weighting behind a font's average character width, which the
+// layouts of the widgets were made with.
+constexpr std::array<int, 27> kLetterWeights{64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                             56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+
+int weightedAverageWidth(const QFontMetrics& fm) {
+    int sum = 0;
+    for (std::size_t i = 0; i < kLetterWeights.size(); ++i) {
+        const QChar c = i < 26 ? QChar(static_cast<char16_t>(u'a' + i)) : QChar(u' ');
+        sum += kLetterWeights[i] * fm.horizontalAdvance(c);
     }
-    const int cell = height == 0 ? kDefaultCellHeight : height;
-    return std::max(1, static_cast<int>(std::lround(cell / cellPerPixel)));
+    return static_cast<int>(std::lround(sum / 1000.0));
 }
 
 TextMetrics metricsOf(const QFont& font) {
@@ -146,21 +153,43 @@ TextMetrics metricsOf(const QFont& font) {
     m.tmAscent = fm.ascent();
     m.tmDescent = fm.descent();
     m.tmHeight = m.tmAscent + m.tmDescent;
-    m.tmAveCharWidth = fm.averageCharWidth();
+    m.tmAveCharWidth = weightedAverageWidth(fm);
     m.tmPitchAndFamily = QFontInfo(font).fixedPitch() ? 0 : 1;
     return m;
+}
+
+// The pixel size whose character cell comes closest to a positive height
+// (the smaller on a tie); a negative height is the pixel size itself.
+int fitPixelSize(QFont font, int height, double cellPerPixel) {
+    if (height < 0) {
+        return std::max(1, -height);
+    }
+    const int cell = height == 0 ? kDefaultCellHeight : height;
+    const int estimate = std::max(1, static_cast<int>(std::lround(cell / cellPerPixel)));
+    int best = estimate;
+    int bestError = -1;
+    for (int px = std::max(1, estimate - 2); px <= estimate + 2; ++px) {
+        font.setPixelSize(px);
+        const QFontMetrics fm(font);
+        const int error = std::abs(fm.ascent() + fm.descent() - cell);
+        if (bestError < 0 || error < bestError) {
+            best = px;
+            bestError = error;
+        }
+    }
+    return best;
 }
 
 ResolvedFont resolveUncached(const FontSpec& spec) {
     const Substitute& substitute = substituteFor(spec.face);
     const int weight = effectiveWeight(spec.weight);
     ResolvedFont resolved;
+    double cellPerPixel = 1.0;
     if (const LoadedFace* face = nearestFace(substitute, weight)) {
         const QRawFont raw(face->path, 100);
-        const double cellPerPixel = (raw.ascent() + raw.descent()) / 100.0;
+        cellPerPixel = (raw.ascent() + raw.descent()) / 100.0;
         resolved.family = face->family;
         resolved.styleName = face->styleName;
-        resolved.pixelSize = pixelSizeFor(spec.height, cellPerPixel > 0 ? cellPerPixel : 1.0);
         resolved.fromInstalledFile = true;
     } else {
         // The font package is missing: ask Qt for the family by name and let
@@ -169,12 +198,15 @@ ResolvedFont resolveUncached(const FontSpec& spec) {
         QFont probe(resolved.family);
         probe.setPixelSize(100);
         const QFontMetricsF fm(probe);
-        resolved.pixelSize = pixelSizeFor(spec.height, (fm.ascent() + fm.descent()) / 100.0);
+        cellPerPixel = (fm.ascent() + fm.descent()) / 100.0;
     }
+    resolved.pixelSize = 1;
     QFont font = resolved.toQFont();
     if (!resolved.fromInstalledFile) {
         font.setWeight(static_cast<QFont::Weight>(weight));
     }
+    resolved.pixelSize = fitPixelSize(font, spec.height, cellPerPixel > 0 ? cellPerPixel : 1.0);
+    font.setPixelSize(resolved.pixelSize);
     resolved.metrics = metricsOf(font);
     return resolved;
 }

@@ -40,7 +40,7 @@ std::string localTimeText(std::time_t time, TimeText kind) {
 ChartBase::ChartBase(const RangeNotices& notices, bool numberedNames)
     : notices_(notices), clock_([] { return std::time(nullptr); }) {
     for (int k = 0; k < kTraces; ++k) {
-        legendPos_[index(k)].x = -1;
+        legendPos_[index(k)] = PixelPoint{-1, -1};
         traceColor_[index(k)] = kBlue;
         if (numberedNames) {
             traceName_[index(k)] = "Line " + std::to_string(k);
@@ -77,6 +77,7 @@ bool ChartBase::SetLegend(std::int16_t xPct, std::int16_t yPct, int trace, std::
     legendFraction_[index(trace)] =
         FractionPoint{fractionFromPercent(xPct), fractionFromPercent(yPct)};
     legendFlag_[index(trace)] = flag;
+    legendPlaced_[index(trace)] = true;
     relayout();
     return true;
 }
@@ -85,7 +86,8 @@ void ChartBase::relayout() {
     plot_ = layoutPlot(size_, fractions_);
     samples_.setWindow(plot_.window);
     for (std::size_t k = 0; k < legendPos_.size(); ++k) {
-        legendPos_[k] = placeByFractions(size_, legendFraction_[k]);
+        legendPos_[k] =
+            legendPlaced_[k] ? placeByFractions(size_, legendFraction_[k]) : PixelPoint{-1, -1};
     }
 }
 
@@ -164,12 +166,15 @@ void ChartBase::paintFrame(platform::Canvas& dc, const platform::Brush& plotBrus
     boxHeight_ = truncateToInt(metrics.tmHeight * 1.3);
     boxWidth_ = metrics.tmAveCharWidth * 20;
     dc.Rectangle(plot_.left, plot_.top, plot_.right + 1, plot_.bottom + 1);
-    for (const PixelPoint& legend : legendPos_) {
-        paintLegendBox(dc, legend);
+    for (std::size_t k = 0; k < legendPos_.size(); ++k) {
+        paintLegendBox(dc, legendPos_[k], legendPlaced_[k]);
     }
 }
 
-void ChartBase::paintLegendBox(platform::Canvas& dc, PixelPoint at) {
+void ChartBase::paintLegendBox(platform::Canvas& dc, PixelPoint at, bool placed) {
+    if (!placed) {
+        return;
+    }
     dc.Rectangle(at.x - 10, at.y - boxHeight_ - 10, at.x + boxWidth_, at.y + boxHeight_ - 10);
 }
 

@@ -40,6 +40,7 @@ class ChartBase {
     bool SetPosition(std::int16_t leftPct, std::int16_t topPct);
     bool Resize(PackedSize size);
     // Places the legend entry of a trace (0 ... 7; other indices refused).
+    // A trace whose entry was never placed stays hidden: no legend, no line.
     // The flag is kept with it; what it means is the chart's own business.
     bool SetLegend(std::int16_t xPct, std::int16_t yPct, int trace, std::uint8_t flag);
 
@@ -86,7 +87,8 @@ class ChartBase {
     // The black pen, the plot brush, the frame and the legend boxes of the
     // full paint; the box size comes from the canvas's text metrics.
     void paintFrame(platform::Canvas& dc, const platform::Brush& plotBrush);
-    void paintLegendBox(platform::Canvas& dc, PixelPoint at);
+    // Boxes of entries that were never placed are not drawn.
+    void paintLegendBox(platform::Canvas& dc, PixelPoint at, bool placed);
     // Copies the plot rectangle of dc, as drawn so far, into the chart's own
     // memory surface.
     void saveBackground(platform::Canvas& dc);
@@ -112,6 +114,7 @@ class ChartBase {
     PlotFractions fractions_;
     PlotGeometry plot_;
     std::array<FractionPoint, kTraces> legendFraction_{};
+    std::array<bool, kTraces> legendPlaced_{};
     std::array<PixelPoint, kTraces> legendPos_{};
     std::array<std::uint8_t, kTraces> legendFlag_{};
     std::int16_t textColor_ = 10;

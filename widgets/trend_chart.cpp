@@ -29,6 +29,7 @@ bool TrendChart::SetValueBox(std::int16_t xPct, std::int16_t yPct, int trace) {
     }
     valueBoxFraction_[index(trace)] =
         FractionPoint{fractionFromPercent(xPct), fractionFromPercent(yPct)};
+    valueBoxPlaced_[index(trace)] = true;
     return true;
 }
 
@@ -51,7 +52,7 @@ void TrendChart::PaintBackground(platform::Canvas& dc) {
     ScopedBrush brush(dc, platform::solidBrush(kPanelBackground));
     paintFrame(dc, platform::solidBrush(kPanelBackground));
     for (int k = 0; k < kTraces; ++k) {
-        paintLegendBox(dc, valueBoxPosition(k));
+        paintLegendBox(dc, valueBoxPosition(k), valueBoxPlaced_[index(k)]);
     }
     paintGrid(dc);
     paintScaleLabels(dc);
@@ -111,6 +112,9 @@ void TrendChart::PaintAxis(platform::Canvas& dc, std::int16_t decimals) {
             continue;
         }
         paintLegendEntry(dc, k, LegendMarker::Line, legendValueText(k, decimals), 25);
+        if (!valueBoxPlaced_[index(k)]) {
+            continue;
+        }
         const PixelPoint box = valueBoxPosition(k);
         dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
         dc.SetTextColor(PaletteColor(boxLabelColor_[index(k)]));

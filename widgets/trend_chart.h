@@ -27,7 +27,8 @@ class TrendChart : public ChartBase {
     // The legend flag of SetLegend prints the trace's value with the decimals
     // code given to PaintAxis (else with one decimal).
 
-    // Value boxes and their labels (0 ... 7; other indices refused).
+    // Value boxes and their labels (0 ... 7; other indices refused). A value
+    // box that was never placed is not drawn, nor is its label.
     bool SetValueBox(std::int16_t xPct, std::int16_t yPct, int trace);
     bool SetBoxLabel(std::string_view text, std::int16_t color, int trace);
 
@@ -45,6 +46,7 @@ class TrendChart : public ChartBase {
     void paintTrace(platform::Canvas& dc, int trace);
 
     std::array<FractionPoint, kTraces> valueBoxFraction_{};
+    std::array<bool, kTraces> valueBoxPlaced_{};
     std::array<std::string, kTraces> boxLabel_;
     std::array<std::int16_t, kTraces> boxLabelColor_{};
 };
