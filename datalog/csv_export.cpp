@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -47,12 +48,6 @@ CsvExportResult failure(CsvExportError error, std::string text) {
     return result;
 }
 
-std::string timeText(std::int64_t seconds) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(seconds));
-    return text;
-}
-
 // Records of the chunk from `first`, never beyond the records counted when
 // the file was opened: a log that grows meanwhile is exported as it was
 // checked.
@@ -81,11 +76,19 @@ CsvExportResult checkLog(LogFileReader& reader) {
             const std::int64_t time = chunk[i].time;
             earliest = std::min(earliest, time);
             latest = std::max(latest, time);
-            if (time < kEarliestPlausibleTime || latest - earliest > kLongestPlausibleSpan) {
+            const auto record = [&] {
+                return std::to_string(first + static_cast<std::int64_t>(i) + 1);
+            };
+            if (time < kEarliestPlausibleTime) {
+                return failure(CsvExportError::NotALog, "This file is not a log file: record " +
+                                                            record() + " has a time before 1980 (" +
+                                                            std::to_string(time) + ").");
+            }
+            if (latest - earliest > kLongestPlausibleSpan) {
                 return failure(CsvExportError::NotALog,
-                               "This file is not a log file: record " +
-                                   std::to_string(first + static_cast<std::int64_t>(i) + 1) +
-                                   " has the implausible time " + timeText(time) + ".");
+                               "This file is not a log file: its record times spread over more "
+                               "than 48 hours (record " +
+                                   record() + ").");
             }
         }
     }
@@ -144,21 +147,21 @@ class RowWriter {
             p = integer(p, word);
         }
         const GaugeValues g = gaugeValues(sample.registers);
-        const TraceValues t = recordedTraceValues(sample.registers);
-        p = fixed(p, g.flowDemand, 0);
-        p = fixed(p, g.flowFeedback, 0);
-        p = fixed(p, g.actuatorFeedback, 2);
-        p = fixed(p, g.positionFeedback, 1);
-        p = fixed(p, g.supplyPressure, 1);
-        p = fixed(p, g.meteredPressure, 1);
-        p = fixed(p, g.differentialPressure, 1);
-        p = fixed(p, g.pcdPressure, 1);
-        p = fixed(p, t[5], 0);
-        p = fixed(p, t[6], 2);
-        p = fixed(p, t[7], 0);
-        *p++ = ',';
-        p = integer(p, g.selectedAccelSlope);
-        p = fixed(p, g.softwareVersion, 1);
+        const LiveRegisters& r = sample.registers;
+        p = integerField(p, r[reg::kFlowDemand]);
+        p = integerField(p, r[reg::kFlowFeedback]);
+        p = fixedField(p, g.actuatorFeedback, 2);
+        p = fixedField(p, g.positionFeedback, 1);
+        p = fixedField(p, g.supplyPressure, 1);
+        p = fixedField(p, g.meteredPressure, 1);
+        p = fixedField(p, g.differentialPressure, 1);
+        p = fixedField(p, g.pcdPressure, 1);
+        p = integerField(p, flowErrorPercent(r[reg::kFlowFeedback], r[reg::kFlowDemand]));
+        p = fixedField(p, positionErrorTrace(r[reg::kPositionFeedback], r[reg::kPositionReference]),
+                       2);
+        p = integerField(p, r[reg::kFlowIntegrator]);
+        p = integerField(p, g.selectedAccelSlope);
+        p = fixedField(p, g.softwareVersion, 1);
         *p++ = '\n';
         buffer_.insert(buffer_.end(), line, p);
         if (buffer_.size() >= kOutputFlushSize) {
@@ -177,9 +180,30 @@ class RowWriter {
     // Each field is at most 24 characters, so a row stays well inside `line`.
     static char* integer(char* p, long value) { return std::to_chars(p, p + 24, value).ptr; }
 
-    static char* fixed(char* p, double value, int decimals) {
+    static char* integerField(char* p, long value) {
         *p++ = ',';
-        return std::to_chars(p, p + 24, value, std::chars_format::fixed, decimals).ptr;
+        return integer(p, value);
+    }
+
+    // A value rounded to 1 or 2 decimals, written from the scaled integer:
+    // several times faster than formatting the double, and never "-0.0".
+    static char* fixedField(char* p, double value, int decimals) {
+        static constexpr long kScale[] = {1, 10, 100};
+        const long scale = kScale[decimals];
+        long scaled = std::lround(value * static_cast<double>(scale));
+        *p++ = ',';
+        if (scaled < 0) {
+            *p++ = '-';
+            scaled = -scaled;
+        }
+        p = integer(p, scaled / scale);
+        *p++ = '.';
+        long fraction = scaled % scale;
+        for (long digit = scale / 10; digit > 0; digit /= 10) {
+            *p++ = static_cast<char>('0' + fraction / digit);
+            fraction %= digit;
+        }
+        return p;
     }
 
     std::ostream& out_;

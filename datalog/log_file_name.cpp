@@ -25,12 +25,20 @@ std::string logFileDateText(int year, int month, int day) {
     return text;
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about
+// "literal" + std::string.
 std::string logFileDayPattern(int year, int month, int day) {
-    return "*" + logFileDateText(year, month, day) + "*.log";
+    std::string pattern = "*";
+    pattern += logFileDateText(year, month, day);
+    pattern += "*.log";
+    return pattern;
 }
 
 std::string logFileDialogFilter(int year, int month, int day) {
-    return "Log Files (" + logFileDayPattern(year, month, day) + ");;All Files (*)";
+    std::string filter = "Log Files (";
+    filter += logFileDayPattern(year, month, day);
+    filter += ");;All Files (*)";
+    return filter;
 }
 
 }  // namespace datalog

@@ -53,7 +53,11 @@ AppendOutcome appendSampleToFile(const std::string& path, const LiveSample& samp
 LogWriter::LogWriter(ClockSource clock) : clock_(std::move(clock)) {}
 
 AppendOutcome LogWriter::append(int serialNumber, const LiveRegisters& registers, bool logEnabled) {
-    const ClockReading now = clock_();
+    return appendAt(clock_(), serialNumber, registers, logEnabled);
+}
+
+AppendOutcome LogWriter::appendAt(const ClockReading& now, int serialNumber,
+                                  const LiveRegisters& registers, bool logEnabled) {
     lastPath_ = logFilePath(serialNumber, now);
     LiveSample sample;
     // The record keeps 32-bit seconds; the file layout has no room for more.

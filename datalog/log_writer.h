@@ -35,6 +35,10 @@ class LogWriter {
     // serial number (0 until the first settings reply) and the local date and
     // hour, and appends the registers with the calendar time.
     AppendOutcome append(int serialNumber, const LiveRegisters& registers, bool logEnabled);
+    // The same with a clock reading the caller has already taken (the one it
+    // shows in the status bar, say), so both agree on the hour.
+    AppendOutcome appendAt(const ClockReading& now, int serialNumber,
+                           const LiveRegisters& registers, bool logEnabled);
 
     // The file the last append went to (empty before the first).
     const std::string& lastPath() const { return lastPath_; }

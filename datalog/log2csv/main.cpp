@@ -111,7 +111,8 @@ bool convert(const std::string& input, const std::string& output) {
         std::cerr << kProgram << ": " << input << ": warning: " << result.warningText() << "\n";
     }
     if (!toStdout) {
-        std::cout << input << ": " << result.records << " records -> " << output << "\n";
+        std::cout << input << ": " << result.records
+                  << (result.records == 1 ? " record -> " : " records -> ") << output << "\n";
     }
     return true;
 }

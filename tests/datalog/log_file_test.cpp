@@ -106,7 +106,6 @@ TEST_F(LogWriterTest, MidnightStartsTheNextDaysHourZeroFile) {
     StepClock clock({
         {1249077599, 2009, 7, 31, 23, 59, 59},
         {1249077600, 2009, 8, 1, 0, 0, 0},
-        {1249077601, 2009, 8, 1, 0, 0, 1},
     });
     datalog::LogWriter writer(clock.source());
     const std::vector<LiveSample> written = {
@@ -115,10 +114,14 @@ TEST_F(LogWriterTest, MidnightStartsTheNextDaysHourZeroFile) {
         sample(1249077601, {{5, 4096}}),
     };
     std::vector<std::string> paths;
-    for (const LiveSample& s : written) {
+    for (const LiveSample& s : {written[0], written[1]}) {
         EXPECT_EQ(writer.append(1234, s.registers, true), AppendOutcome::Written);
         paths.push_back(writer.lastPath());
     }
+    // A reading the caller took itself.
+    EXPECT_EQ(writer.appendAt({1249077601, 2009, 8, 1, 0, 0, 1}, 1234, written[2].registers, true),
+              AppendOutcome::Written);
+    paths.push_back(writer.lastPath());
     EXPECT_EQ(paths[0], inData("SN1234_2009_7_31_23.log"));
     EXPECT_EQ(paths[1], inData("SN1234_2009_8_1_0.log"));
     EXPECT_EQ(paths[2], paths[1]);
