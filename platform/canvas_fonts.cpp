@@ -41,7 +41,8 @@ constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/";
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 
 // Liberation Sans and Mono share their advance widths with the classic sans
-// and courier faces; DejaVu Sans is the wide, open humanist sans of its kind.
+// and courier faces; DejaVu Sans is the wide, open humanist sans of its kind;
+// the condensed bold DejaVu matches the bold system font's cell and widths.
 const std::array<Substitute, 5> kSubstitutes{{
     {"MS Sans Serif",
      "Liberation Sans",
@@ -50,8 +51,8 @@ const std::array<Substitute, 5> kSubstitutes{{
      "DejaVu Sans",
      {{{"DejaVuSans-ExtraLight.ttf", 200}, {"DejaVuSans.ttf", 400}, {"DejaVuSans-Bold.ttf", 700}}}},
     {"System",
-     "Liberation Sans",
-     {{{"LiberationSans-Regular.ttf", 400}, {"LiberationSans-Bold.ttf", 700}, {nullptr, 0}}}},
+     "DejaVu Sans Condensed",
+     {{{"DejaVuSansCondensed.ttf", 400}, {"DejaVuSansCondensed-Bold.ttf", 700}, {nullptr, 0}}}},
     {"Courier",
      "Liberation Mono",
      {{{"LiberationMono-Regular.ttf", 400}, {"LiberationMono-Bold.ttf", 700}, {nullptr, 0}}}},

@@ -234,7 +234,7 @@ TEST(CanvasFonts, SubstitutesKeepTheCellHeight) {
     EXPECT_NEAR(bar.metrics.tmHeight, 15, 1);
 
     const ResolvedFont& system = resolveFont(systemFont());
-    EXPECT_EQ(system.styleName, "Bold");
+    EXPECT_EQ(system.styleName, "Condensed Bold");
     EXPECT_NEAR(system.metrics.tmHeight, 16, 1);
     EXPECT_NEAR(system.metrics.tmAveCharWidth, 7, 1);
 
