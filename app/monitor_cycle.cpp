@@ -101,12 +101,12 @@ void MonitorCycle::storeSettings(const modbus::ReadReply& reply, ReplyOutcome& o
     outcome.stored = ReplyOutcome::Stored::Settings;
     outcome.serialNumberText = "KFR22 S/N : " + std::to_string(state_.serialNumber);
     outcome.softwareVersionText =
-        softwareVersionText(state_.liveRegisters[kSoftwareVersionRegister]);
+        softwareVersionText(state_.liveRegisters[datalog::reg::kSoftwareVersion]);
 }
 
 void MonitorCycle::recomputeSettingsWordCount() {
     state_.settingsWordCount =
-        settings::settingsWordCountFor(state_.liveRegisters[kSoftwareVersionRegister]);
+        settings::settingsWordCountFor(state_.liveRegisters[datalog::reg::kSoftwareVersion]);
 }
 
 std::string MonitorCycle::rejectionSummary() const {

@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "datalog/live_values.h"
 #include "modbus/reply_text.h"
 #include "modbus/reply_validation.h"
 #include "settings/settings_image.h"
 
 namespace app {
 
-inline constexpr int kLiveRegisterCount = 20;
-inline constexpr int kSoftwareVersionRegister = 11;
+using datalog::kLiveRegisterCount;
 inline constexpr int kWatchdogMs = 20000;
-
-using LiveRegisterArray = std::array<std::int16_t, kLiveRegisterCount>;
 
 // The process-wide monitoring state the main window owns.
 struct MonitorState {
@@ -26,7 +24,7 @@ struct MonitorState {
     int wakeUpCount = 0;
     int settingsReadCount = 0;
     std::int64_t lastResponseClock = 0;
-    LiveRegisterArray liveRegisters{};
+    datalog::LiveRegisters liveRegisters;
     settings::SettingsImage settingsImage{};
     // Copies of settings words 27, 29, 31, 26, 28, 30, 32 for the
     // acceleration views: offset1..3, accel_slope_1..3, lightoff.

@@ -32,6 +32,7 @@ std::vector<ReceivedFrame> RequestFramer::push(std::string_view bytes) {
     std::vector<ReceivedFrame> out;
     for (const char c : bytes) {
         if (c == kSub) {
+            out.push_back({{}, false, true});
             continue;
         }
         if (c == ':') {

@@ -12,6 +12,9 @@ namespace sim {
 struct ReceivedFrame {
     std::string digits;
     bool complete = false;
+    // Not a request: a lone SUB wake-up byte, reported in its place in the
+    // stream so it can be logged; it never disturbs the request around it.
+    bool wakeUpByte = false;
 };
 
 // Splits the received byte stream into requests. Reads and writes (functions

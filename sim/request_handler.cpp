@@ -66,7 +66,9 @@ std::string asciiLine(std::span<const std::uint8_t> bytes) {
 std::vector<Exchange> RequestHandler::receive(std::string_view bytes) {
     std::vector<Exchange> exchanges;
     for (const ReceivedFrame& frame : framer_.push(bytes)) {
-        exchanges.push_back(handle(frame));
+        if (!frame.wakeUpByte) {
+            exchanges.push_back(handle(frame));
+        }
     }
     return exchanges;
 }

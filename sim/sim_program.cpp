@@ -176,6 +176,10 @@ class Simulator {
         const Clock::time_point now = Clock::now();
         controller_.advanceTo(std::chrono::duration_cast<std::chrono::milliseconds>(now - start_));
         for (const ReceivedFrame& frame : handler_.frames(bytes)) {
+            if (frame.wakeUpByte) {
+                log("SUB", "wake-up byte, ignored", {});
+                continue;
+            }
             if (line_.busyAt(now)) {
                 log(":" + frame.digits, "arrived while replying, not heard", {});
                 continue;

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/clock.h"
+#include "app/main_display.h"
+#include "app/monitor_cycle.h"
+#include "app/status_parts.h"
+#include "datalog/log_writer.h"
+#include "modbus/reply_text.h"
+#include "platform/messages.h"
+#include "serial/serial_port.h"
+
+class QAction;
+
+namespace app {
+
+class MonitorView;
+
+// The one top-level window: the live monitoring cycle, the menu and its
+// commands, the layout and the status bar. Commands arrive as ids from the
+// menu, the keys and posted WM_COMMAND messages alike; the comm thread's
+// notifications and the watchdog arrive as posted messages.
+class MainWindow : public QMainWindow, public platform::MessageReceiver {
+  public:
+    MainWindow(serial::SerialPort& port, const Clock& clock);
+    ~MainWindow() override;
+
+    platform::WindowHandle handle() const { return endpoint_.handle(); }
+    void receiveMessage(const platform::Message& message) override;
+
+    // Runs a command now, as the menu does.
+    void command(int id);
+    // Queues a command, as another window posting WM_COMMAND does.
+    void postCommand(int id);
+
+    // The port chosen (from comm_config.dat or the Comm Port dialog).
+    const std::string& portName() const { return portName_; }
+    void setPortName(const std::string& name) { portName_ = name; }
+
+    MonitorCycle& cycle() { return cycle_; }
+    const MonitorCycle& cycle() const { return cycle_; }
+    MonitorView& view() { return *view_; }
+    QString statusText(int part) const { return status_->text(part); }
+    bool pollTimerActive() const { return pollTimer_.isActive(); }
+    int pollTimerInterval() const { return pollTimer_.interval(); }
+    bool logEnabled() const { return logEnabled_; }
+    bool zoomView() const { return zoomView_; }
+    QAction* action(int id) const;
+    const std::string& lastLogPath() const { return log_.lastPath(); }
+
+    // How Exit ends the process (at once, exit code 0); tests put in their
+    // own.
+    void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+
+    // Arms the comm thread for this window (line feed).
+    bool armForThisWindow();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void buildMenu();
+    void pollTick();
+    void handleCommNotify();
+    void handleCommTimeout();
+    void connectController();
+    void disconnectController();
+    void setLogging(bool enabled);
+    void changeCommPort();
+    void showPortProperties();
+    void destroyWindow();
+    void refreshRejectionTip();
+
+    serial::SerialPort& port_;
+    const Clock& clock_;
+    platform::WindowEndpoint endpoint_;
+    MonitorCycle cycle_;
+    MainDisplay display_;
+    std::unique_ptr<StatusParts> status_;
+    MonitorView* view_ = nullptr;
+    QTimer pollTimer_;
+    datalog::LogWriter log_;
+    modbus::ReplyText reply_;
+    std::map<int, QAction*> actions_;
+    std::string portName_ = "COM2";
+    bool zoomView_ = false;
+    bool playbackActive_ = false;
+    bool logEnabled_ = true;
+    bool destroyed_ = false;
+    std::function<void(int)> exitHandler_;
+};
+
+}  // namespace app

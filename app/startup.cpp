@@ -1,0 +1,58 @@
+#include "app/startup.h"
+
+#include <QPropertyAnimation>
+
+#include "app/main_window.h"
+#include "dialogs/message_box.h"
+#include "platform/folders.h"
+#include "serial/comm_config.h"
+#include "serial/serial_port.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kFadeInMs = 500;
+
+void showWithFadeIn(MainWindow& window) {
+    window.setWindowOpacity(0.0);
+    window.showMaximized();
+    auto* fade = new QPropertyAnimation(&window, "windowOpacity", &window);
+    fade->setDuration(kFadeInMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
+
+bool startUp(MainWindow& window, serial::SerialPort& port, bool show) {
+    // Without these folders the log files and the working copy of the
+    // settings could never be written.
+    platform::createProgramFolders();
+    if (show) {
+        showWithFadeIn(window);
+    }
+    window.setPortName(serial::startupPortName());
+
+    port.clear();
+    if (port.isOpen()) {
+        port.close();
+    }
+    port.open(serial::PortConfig(window.portName()));
+
+    MonitorState& state = window.cycle().state();
+    if (port.isOpen()) {
+        state.portReady = true;
+        window.armForThisWindow();
+        return true;
+    }
+    state.portReady = false;
+    dialogs::showMessageBox(
+        {nullptr,
+         serial::describeOpenFailure(port.lastOpenFailure(), window.portName(), port.devicePath()),
+         "Notice", dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
+    return false;
+}
+
+}  // namespace app

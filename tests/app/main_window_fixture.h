@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/clock.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "dialogs/message_box.h"
+#include "platform/folders.h"
+#include "serial/serial_port.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/temp_root.h"
+
+namespace testsupport {
+
+// A clock the test moves: the watchdog's milliseconds and the local time.
+class ManualClock : public app::Clock {
+  public:
+    std::int64_t processMs() const override { return ms; }
+    datalog::ClockReading now() const override { return reading; }
+
+    std::int64_t ms = 1'000'000;
+    datalog::ClockReading reading{1248962700, 2009, 7, 30, 14, 5, 0};
+};
+
+// Answers every message box with `answer` and keeps it for inspection.
+class BoxRecorder {
+  public:
+    explicit BoxRecorder(dialogs::BoxAnswer answer = dialogs::BoxAnswer::Ok) : answer_(answer) {
+        dialogs::setMessageBoxHandler([this](const dialogs::MessageBoxRequest& box) {
+            boxes.push_back(box);
+            return answer_;
+        });
+    }
+    ~BoxRecorder() { dialogs::setMessageBoxHandler({}); }
+    void answerWith(dialogs::BoxAnswer answer) { answer_ = answer; }
+    std::size_t count(const std::string& text) const {
+        std::size_t n = 0;
+        for (const auto& box : boxes) {
+            n += box.text == text ? 1 : 0;
+        }
+        return n;
+    }
+
+    std::vector<dialogs::MessageBoxRequest> boxes;
+
+  private:
+    dialogs::BoxAnswer answer_;
+};
+
+// Each modal dialog that opens is handed to the next handler in turn, from
+// inside its own event loop, as a person at the keyboard would handle it.
+class DialogAnswerer {
+  public:
+    using Handler = std::function<void(QDialog&)>;
+
+    explicit DialogAnswerer(std::vector<Handler> handlers) : handlers_(std::move(handlers)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { answerOpenDialog(); });
+        poll_.start(10);
+    }
+    std::size_t answered() const { return next_; }
+
+  private:
+    void answerOpenDialog() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog == last_ || next_ >= handlers_.size()) {
+            return;
+        }
+        last_ = dialog;
+        handlers_[next_++](*dialog);
+    }
+
+    std::vector<Handler> handlers_;
+    std::size_t next_ = 0;
+    QDialog* last_ = nullptr;
+    QTimer poll_;
+};
+
+// A temporary program folder, the simulator linked as COM2 in it, and the
+// main window started on it as the program starts.
+class MainWindowFixture {
+  public:
+    explicit MainWindowFixture(int softwareVersion = 28, std::vector<std::string> simFaults = {},
+                               bool startSim = true, const std::string& commConfig = {}) {
+        platform::createProgramFolders();
+        if (!commConfig.empty()) {
+            TempRoot::writeFile(platform::dataFolder() + "comm_config.dat", commConfig);
+        }
+        if (startSim) {
+            SimProcess::Options options;
+            options.linkPath = platform::portLinkFolder() + "COM2";
+            options.softwareVersion = softwareVersion;
+            options.extraArguments = {"--log-requests"};
+            for (auto& fault : simFaults) {
+                options.extraArguments.push_back(fault);
+            }
+            sim = std::make_unique<SimProcess>(options);
+        }
+        port = std::make_unique<serial::SerialPort>(serial::PortConfig("COM2"));
+        window = std::make_unique<app::MainWindow>(*port, clock);
+        window->setExitHandler([this](int code) { exitCodes.push_back(code); });
+        portReady = app::startUp(*window, *port, false);
+    }
+
+    app::MonitorState& state() { return window->cycle().state(); }
+
+    // Runs the event loop until `done` or the time-out.
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
+        return pumpUntil(done, timeoutMs);
+    }
+
+    TempRoot root;  // first: everything below lives in it
+    BoxRecorder boxes;
+    ManualClock clock;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<serial::SerialPort> port;
+    std::unique_ptr<app::MainWindow> window;
+    std::vector<int> exitCodes;
+    bool portReady = false;
+};
+
+}  // namespace testsupport
