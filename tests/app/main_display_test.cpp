@@ -1,0 +1,144 @@
+// The main window's layout and paint against the recording canvas.
+#include "app/main_display.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/recording_canvas.h"
+#include "widgets/bar_gauge.h"
+#include "widgets/dial_gauge.h"
+#include "widgets/trend_chart.h"
+
+namespace {
+
+using app::MainDisplay;
+
+struct Frame {
+    datalog::LiveRegisters live;
+    settings::SettingsImage image{};
+    bool zoom = false;
+    bool playback = false;
+    int positionsShown = 0;
+
+    app::FrameInputs inputs() {
+        app::FrameInputs in;
+        in.live = &live;
+        in.settingsImage = &image;
+        in.zoomView = zoom;
+        in.playbackActive = playback;
+        in.showPlaybackPosition = [this] { ++positionsShown; };
+        in.calendarSeconds = 1248962700;
+        return in;
+    }
+};
+
+bool drewText(const platform::RecordingCanvas& canvas, const std::string& text) {
+    return !canvas.textsEqual(text).empty();
+}
+
+TEST(MainDisplay, DialSizeFollowsTheShorterSide) {
+    EXPECT_EQ(MainDisplay::dialSizeFor(1200, 800), 44);
+    EXPECT_EQ(MainDisplay::dialSizeFor(800, 1200), 44);
+    EXPECT_EQ(MainDisplay::dialSizeFor(1920, 1080), 37);
+    EXPECT_EQ(MainDisplay::dialSizeFor(0, 0), 0);
+}
+
+TEST(MainDisplay, FlowScaleComesFromTheSettings) {
+    struct Case {
+        int minFlow, maxFlow;
+        double barMin, barMax;
+        bool traceRangeFromSettings;
+    };
+    const Case cases[] = {
+        {50, 300, 50, 300, false},     // max_flow of 300 or less: bars to 300
+        {100, 2500, 100, 2500, true},  // bars and traces 1, 2 take the settings
+        {0, 0, 0, 300, false},         // before any settings reply
+    };
+    for (const Case& c : cases) {
+        MainDisplay display;
+        Frame frame;
+        frame.image[17] = c.maxFlow;
+        frame.image[18] = c.minFlow;
+        frame.live[1] = 1250;  // fuel flow demand, PPH
+        platform::RecordingCanvas canvas;
+        display.compose(canvas, 1200, 800, frame.inputs());
+        EXPECT_EQ(display.bar(0).min(), c.barMin) << c.maxFlow;
+        EXPECT_EQ(display.bar(0).max(), c.barMax) << c.maxFlow;
+        EXPECT_EQ(display.bar(1).max(), c.barMax) << c.maxFlow;
+        // Trace 1 stores the demand scaled to its range, top = 0, bottom = 10000.
+        const std::int16_t stored = display.chart().samples().sample(1, 0);
+        const double expected = 10000 - (c.traceRangeFromSettings ? (1250.0 - c.minFlow) * 10000 /
+                                                                        (c.maxFlow - c.minFlow)
+                                                                  : 1250.0 * 10000 / 2000);
+        EXPECT_NEAR(stored, expected, 1.0) << c.maxFlow;
+    }
+}
+
+TEST(MainDisplay, EachLiveFrameAddsOneChartPointAndPlaybackAddsNone) {
+    MainDisplay display;
+    Frame frame;
+    platform::RecordingCanvas canvas;
+    for (int i = 0; i < 3; ++i) {
+        display.compose(canvas, 1200, 800, frame.inputs());
+    }
+    EXPECT_EQ(display.chart().samples().count(), 3);
+    frame.playback = true;
+    display.compose(canvas, 1200, 800, frame.inputs());
+    EXPECT_EQ(display.chart().samples().count(), 3);
+    EXPECT_EQ(frame.positionsShown, 1);
+    display.clearChart();
+    EXPECT_EQ(display.chart().samples().count(), 0);
+}
+
+TEST(MainDisplay, TheZoomedViewKeepsItsTraceNamesAfterZoomingOut) {
+    MainDisplay display;
+    Frame frame;
+    platform::RecordingCanvas normal;
+    display.compose(normal, 1200, 800, frame.inputs());
+    EXPECT_TRUE(drewText(normal, "Supply"));
+    EXPECT_FALSE(drewText(normal, "FUEL DEMAND"));
+
+    frame.zoom = true;
+    platform::RecordingCanvas zoomed;
+    display.compose(zoomed, 1200, 800, frame.inputs());
+    EXPECT_FALSE(drewText(zoomed, "Supply")) << "no gauges in the zoomed view";
+    const auto texts = zoomed.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("FUEL DEMAND") == 0; }));
+
+    frame.zoom = false;
+    platform::RecordingCanvas back;
+    display.compose(back, 1200, 800, frame.inputs());
+    const auto after = back.texts();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [](const std::string& t) { return t.find("FUEL DEMAND") == 0; }));
+    EXPECT_TRUE(drewText(back, "Supply"));
+}
+
+TEST(MainDisplay, ShowsTheSelectedAccelSlope) {
+    MainDisplay display;
+    Frame frame;
+    frame.live[12] = 3;
+    platform::RecordingCanvas canvas;
+    display.compose(canvas, 1300, 1000, frame.inputs());
+    const auto calls = canvas.textsEqual("Selected Accel Slope : 3");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], 1100);  // right - right / 6.5
+    EXPECT_EQ(calls[0].args[1], 400);   // bottom / 2.5
+    EXPECT_EQ(calls[0].align & platform::TA_BOTTOM, platform::TA_BOTTOM);
+}
+
+TEST(MainDisplay, PaintsAnyClientSize) {
+    MainDisplay display;
+    Frame frame;
+    frame.live[3] = 32767;
+    frame.live[5] = -32768;
+    for (auto [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{3840, 2160}}) {
+        platform::RecordingCanvas canvas;
+        display.compose(canvas, w, h, frame.inputs());
+    }
+    SUCCEED();
+}
+
+}  // namespace
