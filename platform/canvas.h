@@ -10,6 +10,8 @@
 // Conventions the widgets rely on:
 // - Rectangle and Ellipse take a bounding box whose right and bottom edges are
 //   excluded; reversed corners are accepted and put in order.
+// - A thin line to a point leaves that point out, so connected lines meet
+//   without overlapping (exactly so for horizontal and vertical lines).
 // - Arc runs counter-clockwise (as seen on screen) from the ray through the
 //   start point to the ray through the end point.
 // - TextOut places the text so that its aligned reference point is (x, y).

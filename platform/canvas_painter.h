@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLine>
 #include <QPen>
 #include <QPoint>
 #include <QVector>
@@ -34,8 +35,8 @@ class PainterCanvas final : public Canvas {
     // that cannot be read back.
     const QImage* image();
 
-    // Draws what is still batched (consecutive line segments are drawn as one
-    // polyline).
+    // Draws what is still batched (connected line segments are kept until
+    // something else is drawn).
     void flush();
 
     Pen SelectPen(const Pen& pen) override;
@@ -63,6 +64,16 @@ class PainterCanvas final : public Canvas {
     enum class PainterPen { Unknown, Shape, Text };
 
     void setUp();
+    // Thin opaque axis-aligned lines on a plain image are written straight
+    // into its pixels: the long step lines of the charts are mostly such.
+    bool canWriteLinesDirectly() const;
+    bool canWriteDirectly() const;
+    void writeSegment(QPoint from, QPoint to);
+    // Filled ellipses (the dial faces and hubs) as spans of rows, rim and
+    // inside, on the same plain images.
+    void writeEllipse(const QRect& box);
+    // Copies between two plain images of the same format row by row.
+    bool copyPixelsDirectly(const QImage& source, const QRect& from, QPoint to);
     void useShapePen();
     void useTextPen();
     void useBrush();
@@ -90,6 +101,7 @@ class PainterCanvas final : public Canvas {
 
     QPoint position_;
     QVector<QPoint> polyline_;  // pending connected segments in the current pen
+    QVector<QLine> pendingLines_;
 };
 
 }  // namespace platform

@@ -34,15 +34,6 @@ void ChartSamples::setWindow(int window) {
     stride_ = needed;
 }
 
-bool ChartSamples::contains(int trace, int index) const {
-    return trace >= 0 && trace < kTraces && index >= 0 && index < stride_;
-}
-
-std::size_t ChartSamples::at(int trace, int index) const {
-    return static_cast<std::size_t>(trace) * static_cast<std::size_t>(stride_) +
-           static_cast<std::size_t>(index);
-}
-
 bool ChartSamples::store(int trace, double scaled) {
     if (!contains(trace, count_)) {
         return false;
@@ -92,18 +83,6 @@ bool ChartSamples::setCursor(int index) {
     }
     cursor_ = index;
     return true;
-}
-
-std::int16_t ChartSamples::sample(int trace, int index) const {
-    return contains(trace, index) ? sample_[at(trace, index)] : kEmpty;
-}
-
-SampleStatus ChartSamples::status(int trace, int index) const {
-    return contains(trace, index) ? status_[at(trace, index)] : SampleStatus::NoData;
-}
-
-std::time_t ChartSamples::timestamp(int index) const {
-    return index >= 0 && index < capacity() ? timestamp_[static_cast<std::size_t>(index)] : 0;
 }
 
 }  // namespace widgets

@@ -54,13 +54,24 @@ class ChartSamples {
     int drawnUpTo() const { return drawnUpTo_; }
 
     // Reads outside the store give an empty sample with no data and no time.
-    std::int16_t sample(int trace, int index) const;
-    SampleStatus status(int trace, int index) const;
-    std::time_t timestamp(int index) const;
+    std::int16_t sample(int trace, int index) const {
+        return contains(trace, index) ? sample_[at(trace, index)] : kEmpty;
+    }
+    SampleStatus status(int trace, int index) const {
+        return contains(trace, index) ? status_[at(trace, index)] : SampleStatus::NoData;
+    }
+    std::time_t timestamp(int index) const {
+        return index >= 0 && index < capacity() ? timestamp_[static_cast<std::size_t>(index)] : 0;
+    }
 
   private:
-    bool contains(int trace, int index) const;
-    std::size_t at(int trace, int index) const;
+    bool contains(int trace, int index) const {
+        return trace >= 0 && trace < kTraces && index >= 0 && index < stride_;
+    }
+    std::size_t at(int trace, int index) const {
+        return static_cast<std::size_t>(trace) * static_cast<std::size_t>(stride_) +
+               static_cast<std::size_t>(index);
+    }
 
     int window_ = 10;
     int count_ = 0;

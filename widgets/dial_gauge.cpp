@@ -91,6 +91,16 @@ void DialGauge::relayout() {
     right_ = toPixel(centreX_ + r);
     top_ = toPixel(centreY_ - r);
     bottom_ = toPixel(centreY_ + r);
+
+    const int s = diameter() / 2;
+    for (std::size_t i = 0; i < kTicks; ++i) {
+        const double a = 3.0 * static_cast<double>(i);
+        const bool major = i % 5 == 0;
+        ticks_[i] = Tick{at(a, (major ? 0.82 : 0.89) * s), at(a, 0.95 * s)};
+    }
+    for (std::size_t k = 0; k < kLabels; ++k) {
+        labelPoints_[k] = at(30.0 * static_cast<double>(k), 0.8 * s);
+    }
 }
 
 bool DialGauge::SetTitles(std::string_view title, std::string_view subtitle, bool titleInside,
@@ -144,7 +154,6 @@ DialPoint DialGauge::at(double angle, double radius) const {
 
 void DialGauge::PaintDial(platform::Canvas& dc, bool oneDecimalLabels) {
     const int d = diameter();
-    const int s = d / 2;
     const platform::Pen rimPen = platform::solidPen(2, platform::rgb(0, 0, 0));
 
     dc.SelectBrush(platform::solidBrush(kPanelBackground));
@@ -177,20 +186,16 @@ void DialGauge::PaintDial(platform::Canvas& dc, bool oneDecimalLabels) {
     for (int k = 0; k <= 10; ++k) {
         const double label = k == 0 ? min_ : k == 10 ? max_ : min_ + (max_ - min_) * k / 10;
         const LabelPlacement& place = kLabelPlacement[static_cast<std::size_t>(k)];
-        const DialPoint p = at(30.0 * k, 0.8 * s);
+        const DialPoint p = labelPoints_[static_cast<std::size_t>(k)];
         dc.SetTextAlign(place.align);
         dc.TextOut(p.x, p.y + place.yOffset, formatScaleLabel(label, oneDecimalLabels));
     }
 
     {
         ScopedPen pen(dc, platform::solidPen(1, kInk));
-        for (int i = 0; i <= 100; ++i) {
-            const double a = 3.0 * i;
-            const bool major = i % 5 == 0;
-            const DialPoint inner = at(a, (major ? 0.82 : 0.89) * s);
-            const DialPoint outer = at(a, 0.95 * s);
-            dc.MoveTo(inner.x, inner.y);
-            dc.LineTo(outer.x, outer.y);
+        for (const Tick& tick : ticks_) {
+            dc.MoveTo(tick.inner.x, tick.inner.y);
+            dc.LineTo(tick.outer.x, tick.outer.y);
         }
     }
 

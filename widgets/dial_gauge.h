@@ -77,6 +77,13 @@ class DialGauge {
     void relayout();
     DialPoint at(double angle, double radius) const;
 
+    static constexpr std::size_t kTicks = 101;
+    static constexpr std::size_t kLabels = 11;
+    struct Tick {
+        DialPoint inner;
+        DialPoint outer;
+    };
+
     bool titleInside_ = true;
     std::int16_t titleColor_ = 0;
     std::int16_t centreX_ = 0;
@@ -97,6 +104,10 @@ class DialGauge {
     std::string subtitle_;
     std::string units_ = "Units";
     platform::FontSpec font_;
+    // The scale only moves with the geometry, so its points are worked out
+    // once per layout rather than in every paint.
+    std::array<Tick, kTicks> ticks_{};
+    std::array<DialPoint, kLabels> labelPoints_{};
 };
 
 }  // namespace widgets

@@ -218,6 +218,60 @@ TEST(PainterCanvas, LeavesABorrowedPainterAsItWas) {
     EXPECT_EQ(painter.pen().width(), 3);
 }
 
+// Thin lines, filled ellipses and copies on plain 32-bit images are written
+// straight into the pixels; other formats go through the painter. Both must
+// draw the same.
+TEST(PainterCanvas, DirectPixelWritesMatchThePainter) {
+    auto draw = [](QImage::Format format) {
+        QImage image(200, 200, format);
+        image.fill(Qt::white);
+        {
+            PainterCanvas dc(image);
+            dc.SelectPen(solidPen(1, rgb(255, 0, 0)));
+            int y = 150;
+            dc.MoveTo(10, y);
+            for (int x = 10; x < 190; x += 2) {
+                dc.LineTo(x + 2, y);
+                y += (x % 7) - 3;
+                dc.LineTo(x + 2, y);
+            }
+            dc.MoveTo(180, 20);
+            dc.LineTo(180, 5);  // upward: leaves out the corner, the next line draws it
+            dc.LineTo(150, 5);  // leftward: leaves out (150, 5)
+            dc.SelectPen(solidPen(2, rgb(0, 0, 0)));
+            dc.SelectBrush(solidBrush(rgb(0, 0, 255)));
+            dc.Ellipse(20, 20, 120, 100);
+            auto copy = dc.CreateCompatibleCanvas(50, 50);
+            copy->BitBlt(0, 0, 50, 50, dc, 20, 20);
+            dc.BitBlt(140, 140, 50, 50, *copy, 0, 0);
+        }
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage direct = draw(QImage::Format_RGB32);
+    const QImage painted = draw(QImage::Format_RGB888);
+    int ellipseDifferences = 0;
+    int ellipsePixels = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const bool inEllipse =
+                QRect(15, 15, 110, 90).contains(x, y) || QRect(135, 135, 60, 60).contains(x, y);
+            if (!inEllipse) {
+                ASSERT_EQ(direct.pixel(x, y), painted.pixel(x, y)) << x << "," << y;
+                continue;
+            }
+            ellipsePixels += direct.pixel(x, y) != kWhite ? 1 : 0;
+            ellipseDifferences += direct.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        }
+    }
+    // The rim's edge pixels may round differently; the shape is the same.
+    EXPECT_LT(ellipseDifferences, ellipsePixels / 20);
+    EXPECT_EQ(inkBox(direct), inkBox(painted));
+    EXPECT_EQ(direct.pixel(180, 20), kRed);
+    EXPECT_EQ(direct.pixel(180, 5), kRed);
+    EXPECT_EQ(direct.pixel(151, 5), kRed);
+    EXPECT_EQ(direct.pixel(150, 5), kWhite);
+}
+
 TEST(CanvasFonts, SubstitutesKeepTheCellHeight) {
     if (!QFile::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
         !QFile::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")) {
