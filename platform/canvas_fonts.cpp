@@ -109,7 +109,7 @@ const LoadedFace* loadFace(const FaceFile& file) {
     return inserted->second ? &*inserted->second : nullptr;
 }
 
-// Windows-style weight 0 means "don't care", which draws regular.
+// A weight of 0 means "don't care", which draws regular.
 int effectiveWeight(int weight) {
     return weight <= 0 ? 400 : std::clamp(weight, 1, 1000);
 }

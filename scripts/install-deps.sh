@@ -15,7 +15,7 @@ packages=(
     # an independent Modbus ASCII client used to check the controller simulator
     python3 python3-pymodbus python3-serial
     # fonts the widgets draw with, so rendering never depends on the machine
-    fonts-dejavu-core fonts-dejavu-extra fontconfig
+    fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fontconfig
 )
 
 missing=()
