@@ -2,7 +2,10 @@
 
 // The canvas drawn with QPainter: on a QImage, in a widget's paint event or
 // on a printer page. Shapes are drawn without antialiasing, as a device
-// context draws them; text is antialiased.
+// context draws them; text is antialiased. A window composes its frame on an
+// image with this canvas and then shows the image at once.
+//
+// GUI thread only: fonts and shaped texts are cached for the whole program.
 
 #include <QFont>
 #include <QImage>
