@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include <QGuiApplication>
 #include <QPropertyAnimation>
+#include <QScreen>
 
 #include "app/main_window.h"
 #include "dialogs/message_box.h"
@@ -16,6 +18,10 @@ constexpr int kFadeInMs = 500;
 
 void showWithFadeIn(MainWindow& window) {
     window.setWindowOpacity(0.0);
+    // Fill the screen even where no window manager maximises windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.setGeometry(screen->availableGeometry());
+    }
     window.showMaximized();
     auto* fade = new QPropertyAnimation(&window, "windowOpacity", &window);
     fade->setDuration(kFadeInMs);
