@@ -1,6 +1,7 @@
-// One full main-window frame at 1920 x 1080 painted into an image: four dial
-// faces and needles, four bars, the chart background, axis and eight traces
-// over a full window. Target: under 2 ms median (1 % of a core at 5 Hz).
+// One full main-window frame at 1920 x 1080 painted into an image as the
+// program paints it: four dial faces and needles, four bars, the chart
+// background, axis and eight traces over a full window. Target: under 2 ms
+// median (1 % of a core at 5 Hz).
 
 #include <benchmark/benchmark.h>
 
@@ -8,47 +9,50 @@
 #include <QImage>
 #include <cstdlib>
 
+#include "app/main_display.h"
+#include "app/sample_frames.h"
 #include "platform/canvas_painter.h"
-#include "widgets/gallery/main_window_scene.h"
+#include "widgets/trend_chart.h"
 
 namespace {
 
 const QSize kClient(1920, 1080);
 
-void BM_MainWindowFrame(benchmark::State& state) {
-    widgets::gallery::MainWindowScene scene(kClient);
-    scene.fillChartWindow();
-    QImage frame(kClient, QImage::Format_RGB32);
-    for (auto _ : state) {
-        platform::PainterCanvas dc(frame);
-        scene.paint(dc);
+struct FullWindow {
+    FullWindow() {
+        app::fillChartWindow(display, kClient.width(), kClient.height(), false);
+        inputs.live = &live;
+        inputs.settingsImage = &image;
+        // The filled window stays as it is: no point is added per frame.
+        inputs.playbackActive = true;
+        inputs.calendarSeconds = 1248962700;
     }
-    benchmark::DoNotOptimize(frame.constBits());
+
+    app::MainDisplay display;
+    datalog::LiveRegisters live = app::sampleLiveRegisters(40, 500);
+    settings::SettingsImage image{};
+    app::FrameInputs inputs;
+    QImage frame{kClient, QImage::Format_RGB32};
+};
+
+void BM_MainWindowFrame(benchmark::State& state) {
+    FullWindow scene;
+    for (auto _ : state) {
+        platform::PainterCanvas dc(scene.frame);
+        scene.display.compose(dc, kClient.width(), kClient.height(), scene.inputs);
+    }
+    benchmark::DoNotOptimize(scene.frame.constBits());
 }
 BENCHMARK(BM_MainWindowFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_DialFacesAndNeedles(benchmark::State& state) {
-    widgets::gallery::MainWindowScene scene(kClient);
-    QImage frame(kClient, QImage::Format_RGB32);
-    for (auto _ : state) {
-        platform::PainterCanvas dc(frame);
-        for (std::size_t i = 0; i < scene.dials.size(); ++i) {
-            scene.dials[i].PaintDial(dc, false);
-            scene.dials[i].PaintNeedle(scene.values.dials[i], dc, 0);
-        }
-    }
-}
-BENCHMARK(BM_DialFacesAndNeedles)->Unit(benchmark::kMicrosecond);
-
 void BM_ChartFullWindow(benchmark::State& state) {
-    widgets::gallery::MainWindowScene scene(kClient);
-    scene.fillChartWindow();
-    QImage frame(kClient, QImage::Format_RGB32);
+    FullWindow scene;
+    widgets::TrendChart& chart = scene.display.chart();
     for (auto _ : state) {
-        platform::PainterCanvas dc(frame);
-        scene.chart.PaintBackground(dc);
-        scene.chart.PaintAxis(dc, 2);
-        scene.chart.PaintTraces(dc, true);
+        platform::PainterCanvas dc(scene.frame);
+        chart.PaintBackground(dc);
+        chart.PaintAxis(dc, 2);
+        chart.PaintTraces(dc, true);
     }
 }
 BENCHMARK(BM_ChartFullWindow)->Unit(benchmark::kMicrosecond);

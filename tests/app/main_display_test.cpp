@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <algorithm>
 
+#include "app/sample_frames.h"
+#include "platform/canvas_painter.h"
 #include "platform/recording_canvas.h"
 #include "widgets/bar_gauge.h"
 #include "widgets/dial_gauge.h"
@@ -139,6 +146,56 @@ TEST(MainDisplay, PaintsAnyClientSize) {
         display.compose(canvas, w, h, frame.inputs());
     }
     SUCCEED();
+}
+
+TEST(MainDisplayRender, EveryTraceOverAFullWindowOnA4KScreen) {
+    const int width = 3840;
+    const int height = 2160;
+    MainDisplay display;
+    app::fillChartWindow(display, width, height, true);
+    widgets::TrendChart& chart = display.chart();
+    ASSERT_GT(chart.WindowLength(), 1000) << "wider than the classic sample store";
+    // Past the end of the window: everything starts again at the left.
+    for (int extra = 0; extra < 3; ++extra) {
+        for (int k = 0; k < widgets::ChartBase::kTraces; ++k) {
+            chart.SetSample(1e9 * (k - 4), k);
+        }
+        chart.Advance();
+    }
+    EXPECT_EQ(chart.samples().count(), 2);
+    app::fillChartWindow(display, width, height, true);
+    Frame frame;
+    frame.zoom = true;
+    frame.playback = true;
+    QImage image(width, height, QImage::Format_RGB32);
+    {
+        platform::PainterCanvas dc(image);
+        display.compose(dc, width, height, frame.inputs());
+    }
+    // The traces reach the right end of the plot.
+    const widgets::PlotGeometry& plot = chart.plot();
+    int colouredNearRight = 0;
+    for (int y = plot.top + 1; y < plot.bottom; ++y) {
+        const QRgb pixel = image.pixel(plot.right - 4, y);
+        colouredNearRight += qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel) ? 1 : 0;
+    }
+    EXPECT_GT(colouredNearRight, 10);
+}
+
+TEST(MainDisplayRender, PagesThatCannotBeReadBackStillGetEverything) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("frame.pdf");
+    {
+        QPdfWriter pdf(path);
+        QPainter painter(&pdf);
+        platform::PainterCanvas page(painter);
+        MainDisplay display;
+        app::fillChartWindow(display, 1920, 1080, false);
+        Frame frame;
+        display.compose(page, 1920, 1080, frame.inputs());
+    }
+    EXPECT_GT(QFileInfo(path).size(), 1000);
 }
 
 }  // namespace

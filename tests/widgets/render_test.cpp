@@ -17,7 +17,6 @@
 #include "platform/recording_canvas.h"
 #include "widgets/bar_gauge.h"
 #include "widgets/dial_gauge.h"
-#include "widgets/gallery/main_window_scene.h"
 #include "widgets/palette.h"
 #include "widgets/schedule_chart.h"
 #include "widgets/trend_chart.h"
@@ -222,50 +221,6 @@ TEST(RenderRobustness, AbsurdSizesAndValuesPaintWithoutFault) {
             paintEverything(recording, bar, dial, chart, schedule, value);
         }
     }
-}
-
-TEST(RenderRobustness, EveryTraceOverAFullWindowOnA4KScreen) {
-    const QSize client(3840, 2160);
-    gallery::MainWindowScene scene(client, true);
-    ASSERT_GT(scene.chart.WindowLength(), 1000);  // wider than the classic store
-    scene.fillChartWindow();
-    // Past the end of the window: everything starts again at the left.
-    for (int extra = 0; extra < 3; ++extra) {
-        for (int k = 0; k < ChartBase::kTraces; ++k) {
-            scene.chart.SetSample(1e9 * (k - 4), k);
-        }
-        scene.chart.Advance();
-    }
-    EXPECT_EQ(scene.chart.samples().count(), 2);
-    scene.fillChartWindow();
-    QImage image(client, QImage::Format_RGB32);
-    {
-        platform::PainterCanvas dc(image);
-        scene.paint(dc);
-    }
-    // The traces reach the right end of the plot.
-    const PlotGeometry& plot = scene.chart.plot();
-    int colouredNearRight = 0;
-    for (int y = plot.top + 1; y < plot.bottom; ++y) {
-        const QRgb pixel = image.pixel(plot.right - 4, y);
-        colouredNearRight += qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel) ? 1 : 0;
-    }
-    EXPECT_GT(colouredNearRight, 10);
-}
-
-TEST(RenderRobustness, PagesThatCannotBeReadBackStillGetEverything) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath("frame.pdf");
-    {
-        QPdfWriter pdf(path);
-        QPainter painter(&pdf);
-        platform::PainterCanvas page(painter);
-        gallery::MainWindowScene scene(QSize(1920, 1080));
-        scene.fillChartWindow();
-        scene.paint(page);
-    }
-    EXPECT_GT(QFileInfo(path).size(), 1000);
 }
 
 }  // namespace

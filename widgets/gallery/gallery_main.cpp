@@ -11,11 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "app/main_display.h"
+#include "app/sample_frames.h"
 #include "platform/canvas_painter.h"
 #include "widgets/bar_gauge.h"
 #include "widgets/client_size.h"
 #include "widgets/dial_gauge.h"
-#include "widgets/gallery/main_window_scene.h"
 #include "widgets/palette.h"
 #include "widgets/schedule_chart.h"
 #include "widgets/trend_chart.h"
@@ -23,7 +24,6 @@
 namespace {
 
 using namespace widgets;
-using widgets::gallery::MainWindowScene;
 
 const platform::Color kWindowBackground = platform::rgb(0, 128, 128);
 
@@ -138,22 +138,35 @@ void renderBars(Gallery& gallery) {
     });
 }
 
+// The whole main window as the program paints it, from live values.
 void renderMainWindow(Gallery& gallery) {
     const QSize client(1920, 1080);
-    gallery.render("main_window_no_data", client, [&](platform::Canvas& dc) {
-        MainWindowScene scene(client);
-        scene.paint(dc);
-    });
-    gallery.render("main_window_full_chart", client, [&](platform::Canvas& dc) {
-        MainWindowScene scene(client);
-        scene.fillChartWindow();
-        scene.paint(dc);
-    });
-    gallery.render("main_window_zoomed_chart", client, [&](platform::Canvas& dc) {
-        MainWindowScene scene(client, true);
-        scene.fillChartWindow();
-        scene.paint(dc);
-    });
+    const datalog::LiveRegisters live = app::sampleLiveRegisters(40, 500);
+    settings::SettingsImage image{};
+    image[settings::kMaxFlowWord] = 2500;
+    image[settings::kMinFlowWord] = 100;
+    struct View {
+        const char* name;
+        bool fullChart;
+        bool zoomed;
+    };
+    for (const View& v : {View{"main_window_first_frame", false, false},
+                          View{"main_window_full_chart", true, false},
+                          View{"main_window_zoomed_chart", true, true}}) {
+        gallery.render(v.name, client, [&](platform::Canvas& dc) {
+            app::MainDisplay display;
+            if (v.fullChart) {
+                app::fillChartWindow(display, client.width(), client.height(), v.zoomed);
+            }
+            app::FrameInputs inputs;
+            inputs.live = &live;
+            inputs.settingsImage = &image;
+            inputs.zoomView = v.zoomed;
+            inputs.playbackActive = v.fullChart;  // keep the filled window as it is
+            inputs.calendarSeconds = 1248962700;
+            display.compose(dc, client.width(), client.height(), inputs);
+        });
+    }
 }
 
 void renderSchedule(Gallery& gallery) {
