@@ -14,6 +14,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/comm_settings_dialog.h"
 #include "dialogs/message_box.h"
+#include "dialogs/playback_dialog.h"
 #include "dialogs/port_properties_dialog.h"
 #include "dialogs/scale_settings_dialog.h"
 #include "modbus/reply_collector.h"
@@ -48,6 +49,12 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
       clock_(clock),
       endpoint_(*this),
       log_([&clock] { return clock.now(); }),
+      playbackChart_(display_.chart()),
+      playbackGauges_(
+          cycle_.state().liveRegisters,
+          [this](const std::string& text) { status_->setText(1, QString::fromStdString(text)); }),
+      playback_(playbackChart_, playbackGauges_),
+      playbackRunner_([](QDialog& dialog) { dialog.exec(); }),
       exitHandler_(endProcessNow) {
     setWindowTitle(resources::kMainWindowTitle);
     setWindowIcon(resources::appIcon());
@@ -66,6 +73,7 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
         inputs.settingsImage = &cycle_.state().settingsImage;
         inputs.zoomView = zoomView_;
         inputs.playbackActive = playbackActive_;
+        inputs.showPlaybackPosition = [this] { playback_.showPosition(); };
         inputs.calendarSeconds = clock_.now().calendarSeconds;
         display_.compose(canvas, width, height, inputs);
     });
@@ -221,6 +229,9 @@ void MainWindow::command(int id) {
         case cmd::kCommPort:
             changeCommPort();
             break;
+        case cmd::kPlayBack:
+            playBack();
+            break;
         case cmd::kCommPortProperties:
             showPortProperties();
             break;
@@ -235,8 +246,8 @@ void MainWindow::command(int id) {
             break;
         }
         default:
-            // Play Back, the Accel views and the Calibration tools are wired
-            // in by their own windows; other ids do nothing.
+            // The Accel views and the Calibration tools are wired in by their
+            // own windows; other ids do nothing.
             break;
     }
 }
@@ -299,6 +310,19 @@ void MainWindow::changeCommPort() {
                 serial::describeOpenFailure(port_.lastOpenFailure(), portName_, port_.devicePath());
     }
     messageBox(nullptr, text, "Communication Timeout", BoxIcon::None);
+}
+
+void MainWindow::playBack() {
+    // The chart now shows the recording until Connect brings live values
+    // back; the log file is closed after every sample already.
+    playbackActive_ = true;
+    pollTimer_.stop();
+    port_.clear();
+    if (port_.isOpen()) {
+        port_.close();
+    }
+    dialogs::PlaybackDialog dialog(this, playback_, playbackFolder_, [this] { view_->update(); });
+    playbackRunner_(dialog);
 }
 
 void MainWindow::showPortProperties() {

@@ -10,13 +10,16 @@
 #include "app/clock.h"
 #include "app/main_display.h"
 #include "app/monitor_cycle.h"
+#include "app/playback_link.h"
 #include "app/status_parts.h"
 #include "datalog/log_writer.h"
+#include "datalog/playback.h"
 #include "modbus/reply_text.h"
 #include "platform/messages.h"
 #include "serial/serial_port.h"
 
 class QAction;
+class QDialog;
 
 namespace app {
 
@@ -46,10 +49,18 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
     MonitorCycle& cycle() { return cycle_; }
     const MonitorCycle& cycle() const { return cycle_; }
     MonitorView& view() { return *view_; }
+    MainDisplay& display() { return display_; }
     QString statusText(int part) const { return status_->text(part); }
     bool pollTimerActive() const { return pollTimer_.isActive(); }
     int pollTimerInterval() const { return pollTimer_.interval(); }
     bool logEnabled() const { return logEnabled_; }
+    bool playbackActive() const { return playbackActive_; }
+    datalog::PlaybackSession& playback() { return playback_; }
+    // Runs the playback dialog modally; tests put in their own runner to
+    // drive the dialog.
+    void setPlaybackDialogRunner(std::function<void(QDialog&)> runner) {
+        playbackRunner_ = std::move(runner);
+    }
     bool zoomView() const { return zoomView_; }
     QAction* action(int id) const;
     const std::string& lastLogPath() const { return log_.lastPath(); }
@@ -74,6 +85,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
     void disconnectController();
     void setLogging(bool enabled);
     void changeCommPort();
+    void playBack();
     void showPortProperties();
     void destroyWindow();
     void refreshRejectionTip();
@@ -87,6 +99,11 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
     MonitorView* view_ = nullptr;
     QTimer pollTimer_;
     datalog::LogWriter log_;
+    ChartForPlayback playbackChart_;
+    GaugesForPlayback playbackGauges_;
+    datalog::PlaybackSession playback_;
+    datalog::PlaybackStartFolder playbackFolder_;
+    std::function<void(QDialog&)> playbackRunner_;
     modbus::ReplyText reply_;
     std::map<int, QAction*> actions_;
     std::string portName_ = "COM2";

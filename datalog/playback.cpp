@@ -35,7 +35,11 @@ WindowLoadResult loadPlaybackWindow(const std::string& path, int position, Playb
     std::vector<LiveSample> records;
     reader.read(first, static_cast<std::size_t>(length) + 1, records);
 
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    // The chart's columns after its cleared start hold `length` records; the
+    // one more record kept (the first of the next window) would run the chart
+    // past its end, which clears it and would leave that record alone on it.
+    const std::size_t charted = std::min(records.size(), static_cast<std::size_t>(length));
+    for (std::size_t i = 0; i < charted; ++i) {
         if (i == 0) {
             chart.clear();
         }

@@ -1,11 +1,11 @@
 #include "dialogs/comm_settings_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/message_box.h"
 
 namespace dialogs {
@@ -21,9 +21,7 @@ CommSettingsDialog::CommSettingsDialog(QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow("COM", portEdit_);
     form->addRow("Device ID", deviceEdit_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

@@ -1,9 +1,10 @@
 #include "dialogs/port_properties_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include "dialogs/dialog_buttons.h"
 
 namespace dialogs {
 
@@ -40,9 +41,7 @@ PortPropertiesDialog::PortPropertiesDialog(QWidget* parent, const serial::PortCo
     row("Parity", parityName(config.line.parity));
     row("Stop bits", QString::number(config.line.stopBits));
     row("Flow control", "None");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

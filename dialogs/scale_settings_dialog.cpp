@@ -1,12 +1,12 @@
 #include "dialogs/scale_settings_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "dialogs/comm_settings.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/message_box.h"
 
 namespace dialogs {
@@ -29,9 +29,7 @@ ScaleSettingsDialog::ScaleSettingsDialog(QWidget* parent, QWidget* messageOwner,
     auto* form = new QFormLayout;
     form->addRow("Minimum Fuel Flow", minEdit_);
     form->addRow("Maximum Fuel Flow", maxEdit_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

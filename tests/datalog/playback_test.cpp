@@ -89,8 +89,11 @@ TEST_F(PlaybackTest, WindowHoldsTheBlockOfThePositionAndOneMore) {
         EXPECT_EQ(window.records.front().registers[0], c.first);
         EXPECT_EQ(chart_.clears, clearsBefore + 1);
         EXPECT_EQ(chart_.times.front(), kFirstTime + c.first);
-        EXPECT_EQ(chart_.times.back(), kFirstTime + c.last);
-        EXPECT_EQ(chart_.samples.size(), 8 * window.records.size());
+        // The chart gets one screenful: the record shared with the next
+        // window would run it past its end and clear it.
+        const int lastCharted = std::min(c.last, c.first + 499);
+        EXPECT_EQ(chart_.times.back(), kFirstTime + lastCharted);
+        EXPECT_EQ(chart_.samples.size(), 8u * static_cast<std::size_t>(lastCharted - c.first + 1));
         EXPECT_EQ(shownRecord(), c.last) << "the gauges show the window's last record";
         EXPECT_EQ(display_.version, "Software Ver : 2.8");
     }
