@@ -12,9 +12,9 @@ constexpr double kStepSeconds = 0.010;
 constexpr double kActuatorLagSeconds = 0.3;
 constexpr double kFlowLagSeconds = 0.4;
 constexpr double kPcdLagSeconds = 2.0;
-constexpr double kIntegratorGain = 2.0;
+constexpr double kIntegratorGain = 0.5;
 constexpr double kIntegratorLeakSeconds = 5.0;
-constexpr double kIntegratorLimit = 30000;
+constexpr double kIntegratorLimit = 2000;
 
 // Steady compressor discharge pressure of the engine at a fuel flow.
 double steadyPcd(double flow) {
