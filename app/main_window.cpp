@@ -128,6 +128,9 @@ void MainWindow::receiveMessage(const platform::Message& message) {
     switch (message.id) {
         case platform::WM_COMMNOTIFY:
             handleCommNotify();
+            if (message.wParam == 0 && message.lParam != 0 && port_.lineDown()) {
+                handleLineLost();
+            }
             break;
         case platform::WM_APP:
             handleCommTimeout();
@@ -190,6 +193,17 @@ void MainWindow::handleCommNotify() {
     refreshRejectionTip();
     view_->update();
     armForThisWindow();
+}
+
+void MainWindow::handleLineLost() {
+    // The line hung up (a USB adapter pulled out): no reply can come, so say
+    // so now instead of waiting for the watchdog.
+    pollTimer_.stop();
+    messageBox(this,
+               "The connection to the controller was lost: the serial port " + portName_ +
+                   " hung up (was the adapter unplugged?).\nReconnect it, then choose Connect.",
+               "Warning", BoxIcon::Warning);
+    view_->update();
 }
 
 void MainWindow::handleCommTimeout() {

@@ -81,6 +81,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
     void pollTick();
     void handleCommNotify();
     void handleCommTimeout();
+    void handleLineLost();
     void connectController();
     void disconnectController();
     void setLogging(bool enabled);
