@@ -188,7 +188,8 @@ void MainWindow::handleCommNotify() {
         const datalog::ClockReading now = clock_.now();
         status_->setText(3, QString::fromStdString(statusTimeText(
                                 now.year, now.month, now.day, now.hour, now.minute, now.second)));
-        log_.append(state.serialNumber, state.liveRegisters, logEnabled_);
+        // The file's hour and the status bar's time come from one reading.
+        log_.appendAt(now, state.serialNumber, state.liveRegisters, logEnabled_);
     }
     refreshRejectionTip();
     view_->update();
