@@ -18,7 +18,7 @@
 #include "app/monitor_view.h"
 #include "app/startup.h"
 #include "dialogs/message_box.h"
-#include "modbus/lrc.h"
+#include "modbus/reply_frames.h"
 #include "platform/folders.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_root.h"
@@ -26,20 +26,11 @@
 namespace {
 
 std::string liveReply(int step) {
-    std::vector<std::uint8_t> bytes{1, 3, 40};
+    std::vector<int> words;
     for (int k = 0; k < 20; ++k) {
-        const int value = k == 11 ? 28 : (step * 7 + k * 100) % 4000;
-        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        words.push_back(k == 11 ? 28 : (step * 7 + k * 100) % 4000);
     }
-    bytes.push_back(modbus::lrc(bytes));
-    std::string line = ":";
-    char pair[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%.2X", b);
-        line += pair;
-    }
-    return line + "\r\n";
+    return modbus::readReplyLine(1, words);
 }
 
 double processCpuSeconds() {

@@ -6,27 +6,19 @@
 #include <sstream>
 #include <string>
 
-#include "modbus/lrc.h"
 #include "modbus/reply_collector.h"
+#include "modbus/reply_frames.h"
 #include "modbus/reply_validation.h"
 #include "modbus/request_frames.h"
 
 namespace {
 
-std::string replyLine(int words) {
-    std::vector<std::uint8_t> bytes{1, 3, static_cast<std::uint8_t>(words * 2)};
-    for (int i = 0; i < words; ++i) {
-        bytes.push_back(static_cast<std::uint8_t>(i * 7));
-        bytes.push_back(static_cast<std::uint8_t>(i * 13));
+std::string replyOf(int count) {
+    std::vector<int> words;
+    for (int i = 0; i < count; ++i) {
+        words.push_back((i * 7) << 8 | (i * 13 & 0xFF));
     }
-    bytes.push_back(modbus::lrc(bytes));
-    std::string line = ":";
-    char pair[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%.2X", b);
-        line += pair;
-    }
-    return line + "\r\n";
+    return modbus::readReplyLine(1, words);
 }
 
 void BM_BuildReadRequest(benchmark::State& state) {
@@ -39,7 +31,7 @@ void BM_BuildReadRequest(benchmark::State& state) {
 BENCHMARK(BM_BuildReadRequest);
 
 void BM_CollectAndAcceptReply(benchmark::State& state) {
-    const std::string line = replyLine(static_cast<int>(state.range(0)));
+    const std::string line = replyOf(static_cast<int>(state.range(0)));
     std::istringstream in;
     modbus::ReplyText text;
     modbus::RejectionCounters rejections;

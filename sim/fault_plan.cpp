@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "modbus/reply_frames.h"
 #include "sim/request_handler.h"
 
 namespace sim {
@@ -15,7 +16,7 @@ std::string exceptionFor(const std::string& line, int code) {
     const auto function = static_cast<std::uint8_t>(std::stoi(line.substr(3, 2), nullptr, 16));
     const std::uint8_t bytes[] = {address, static_cast<std::uint8_t>(function | 0x80),
                                   static_cast<std::uint8_t>(code)};
-    return asciiLine(bytes);
+    return modbus::replyLine(bytes);
 }
 
 }  // namespace

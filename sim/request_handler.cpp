@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "modbus/lrc.h"
+#include "modbus/reply_frames.h"
 #include "modbus/request_frames.h"
 
 namespace sim {
@@ -29,7 +30,7 @@ int word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 std::string exceptionLine(std::uint8_t address, std::uint8_t function, ExceptionCode code) {
     const std::uint8_t bytes[] = {address, static_cast<std::uint8_t>(function | 0x80),
                                   static_cast<std::uint8_t>(code)};
-    return asciiLine(bytes);
+    return modbus::replyLine(bytes);
 }
 
 }  // namespace
@@ -48,19 +49,6 @@ const char* outcomeName(Outcome outcome) {
             return "malformed, no reply";
     }
     return "?";
-}
-
-std::string asciiLine(std::span<const std::uint8_t> bytes) {
-    std::string line = ":";
-    char hex[3];
-    for (const std::uint8_t b : bytes) {
-        std::snprintf(hex, sizeof hex, "%.2X", static_cast<unsigned>(b));
-        line += hex;
-    }
-    std::snprintf(hex, sizeof hex, "%.2X", static_cast<unsigned>(modbus::lrc(bytes)));
-    line += hex;
-    line += "\r\n";
-    return line;
 }
 
 std::vector<Exchange> RequestHandler::receive(std::string_view bytes) {
@@ -104,7 +92,7 @@ Exchange RequestHandler::handle(const ReceivedFrame& frame) {
                 reply.push_back(static_cast<std::uint8_t>(w & 0xFF));
             }
             exchange.outcome = Outcome::Answered;
-            exchange.reply = asciiLine(reply);
+            exchange.reply = modbus::replyLine(reply);
             return exchange;
         }
     } else if (function == modbus::kWriteFunction && bytes.size() == 7) {
@@ -113,7 +101,7 @@ Exchange RequestHandler::handle(const ReceivedFrame& frame) {
             // The echo is the request itself, re-sent for the address it
             // came to even when it just changed the address.
             exchange.outcome = Outcome::Answered;
-            exchange.reply = asciiLine(body);
+            exchange.reply = modbus::replyLine(body);
             return exchange;
         }
     }

@@ -28,9 +28,6 @@ struct Exchange {
     std::string reply;  // the whole reply line, empty when there is none
 };
 
-// A Modbus ASCII line: ":", the bytes as upper-case hex, their LRC, CR LF.
-std::string asciiLine(std::span<const std::uint8_t> bytes);
-
 // The controller's side of the line: received bytes in, replies out. Answers
 // function 3 (read holding registers) and 6 (write single register, echoed)
 // for its own address; other functions and bad register ranges get Modbus

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "modbus/lrc.h"
+#include "modbus/reply_frames.h"
 
 namespace {
 
@@ -16,19 +16,11 @@ using app::MonitorCycle;
 using app::ReplyOutcome;
 
 modbus::ReplyText replyText(int address, const std::vector<int>& words) {
-    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(address), 3,
-                                    static_cast<std::uint8_t>(words.size() * 2)};
-    for (int w : words) {
-        bytes.push_back(static_cast<std::uint8_t>((w >> 8) & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    }
-    bytes.push_back(modbus::lrc(bytes));
     modbus::ReplyText text;
-    char pair[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%.2X", b);
-        text.append(pair[0]);
-        text.append(pair[1]);
+    for (char c : modbus::readReplyLine(address, words)) {
+        if (c != ':' && c != '\r' && c != '\n') {
+            text.append(c);
+        }
     }
     return text;
 }

@@ -11,6 +11,7 @@
 
 #include "modbus/lrc.h"
 #include "modbus/reply_collector.h"
+#include "modbus/reply_frames.h"
 #include "modbus/reply_parser.h"
 #include "modbus/reply_validation.h"
 
@@ -57,30 +58,13 @@ modbus::ReplyText collect(std::vector<std::string> pieces) {
     return text;
 }
 
-std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    char pair[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%.2X", b);
-        out += pair;
-    }
-    return out;
-}
-
 // A well-formed reply line with its LRC and a CR LF line end.
-std::string line(std::vector<std::uint8_t> bytes) {
-    bytes.push_back(modbus::lrc(bytes));
-    return ":" + hexBytes(bytes) + "\r\n";
+std::string line(const std::vector<std::uint8_t>& bytes) {
+    return modbus::replyLine(bytes);
 }
 
 std::string readReply(int address, const std::vector<int>& words) {
-    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(address), 3,
-                                    static_cast<std::uint8_t>(words.size() * 2)};
-    for (int w : words) {
-        bytes.push_back(static_cast<std::uint8_t>(w >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    }
-    return line(bytes);
+    return modbus::readReplyLine(address, words);
 }
 
 std::vector<int> ramp(int count) {
@@ -206,6 +190,13 @@ TEST(ReplyCollection, NeedsTheStreamClearedBeforeTheNextCollection) {
 }
 
 // The unchecked word reading that accepted replies go through.
+TEST(ReplyLines, AreBuiltAsTheControllerSendsThem) {
+    EXPECT_EQ(line({0x01, 0x06, 0x00, 0xB0, 0x12, 0x34}), ":010600B0123403\r\n");
+    EXPECT_EQ(line({0x01, 0xFF}), ":01FF00\r\n");  // an LRC of 0
+    EXPECT_EQ(readReply(1, {1, 65535}), ":0103040001FFFFF9\r\n");
+    EXPECT_EQ(readReply(1, {-1}), ":010302FFFFFC\r\n");
+}
+
 TEST(ReplyParsing, ReadsFourDigitWordsBetweenHeaderAndLrc) {
     EXPECT_EQ(modbus::parseReadReply("0103040001FFFFF9"), (WordList{1, 65535}));
     EXPECT_EQ(modbus::parseReadReply(""), WordList{});

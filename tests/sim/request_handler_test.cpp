@@ -64,13 +64,6 @@ struct Sim {
     sim::RequestHandler handler;
 };
 
-TEST(AsciiLine, MatchesTheRequestBuildersText) {
-    const std::uint8_t write[] = {0x01, 0x06, 0x00, 0xB0, 0x12, 0x34};
-    EXPECT_EQ(sim::asciiLine(write), ":010600B0123403\r\n");
-    const std::uint8_t zeroLrc[] = {0x01, 0xFF};
-    EXPECT_EQ(sim::asciiLine(zeroLrc), ":01FF00\r\n");
-}
-
 TEST(RequestHandler, ReadsTheLiveBlock) {
     Sim s(options(25));
     const sim::Exchange e = s.exchange(readRequest(1, 0, 20));
