@@ -13,7 +13,7 @@ packages=(
     # the fuzz target: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-dev
     # an independent Modbus ASCII client used to check the controller simulator
-    python3 python3-pymodbus python3-serial
+    python3 python3-pymodbus python3-serial python3-serial-asyncio
     # fonts the widgets draw with, so rendering never depends on the machine
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fontconfig
 )

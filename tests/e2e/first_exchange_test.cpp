@@ -50,9 +50,15 @@ TEST_P(FirstExchange, ReadsTheLiveAndSettingsBlocks) {
     EXPECT_EQ(result->rejections.total(), 0u);
 }
 
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return "Version" + std::to_string(info.param.version) + "_" +
+           std::to_string(info.param.settingsWords) + "Words" + (info.param.paced ? "_Paced" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, FirstExchange,
                          ::testing::Values(Case{25, 76, false}, Case{26, 81, false},
-                                           Case{28, 120, false}, Case{28, 120, true}));
+                                           Case{28, 120, false}, Case{28, 120, true}),
+                         caseName);
 
 TEST(FirstExchangeFaults, KeepsNoCorruptedLineAndAsksAgain) {
     testsupport::TempRoot root;
