@@ -221,6 +221,9 @@ void PainterCanvas::writeSegment(QPoint from, QPoint to) {
         }
         x0 = std::max(x0, 0);
         x1 = std::min(x1, image_->width() - 1);
+        if (x0 > x1) {
+            return;  // wholly left or right of the image
+        }
         auto* row = reinterpret_cast<quint32*>(bits + y * stride);
         std::fill(row + x0, row + x1 + 1, pixel);
         return;

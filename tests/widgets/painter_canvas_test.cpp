@@ -272,6 +272,31 @@ TEST(PainterCanvas, DirectPixelWritesMatchThePainter) {
     EXPECT_EQ(direct.pixel(150, 5), kWhite);
 }
 
+TEST(PainterCanvas, LinesOffTheImageWriteNothing) {
+    // Wholly beside, above or below the image, in both directions, and one
+    // crossing it: only the crossing one leaves pixels, all on the image.
+    struct Line {
+        int x0, y0, x1, y1;
+    };
+    const Line off[] = {{-50, 5, -10, 5},  {-10, 5, -50, 5},   {250, 5, 400, 5}, {400, 5, 250, 5},
+                        {5, -80, 5, -10},  {5, -10, 5, -80},   {5, 300, 5, 260}, {5, 260, 5, 300},
+                        {-5, -5, -5, 300}, {300, -5, 300, 300}};
+    QImage image = whiteImage(100, 100);
+    {
+        PainterCanvas dc(image);
+        dc.SelectPen(solidPen(1, rgb(255, 0, 0)));
+        for (const Line& line : off) {
+            dc.MoveTo(line.x0, line.y0);
+            dc.LineTo(line.x1, line.y1);
+        }
+        dc.flush();
+        EXPECT_EQ(inkBox(image), QRect());
+        dc.MoveTo(-40, 50);
+        dc.LineTo(400, 50);
+    }
+    EXPECT_EQ(inkBox(image), QRect(0, 50, 100, 1));
+}
+
 TEST(CanvasFonts, SubstitutesKeepTheCellHeight) {
     if (!QFile::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
         !QFile::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")) {
