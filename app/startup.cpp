@@ -17,11 +17,17 @@ namespace {
 constexpr int kFadeInMs = 500;
 
 void showWithFadeIn(MainWindow& window) {
-    window.setWindowOpacity(0.0);
     // Fill the screen even where no window manager maximises windows.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window.setGeometry(screen->availableGeometry());
     }
+    // Platforms without window opacity (offscreen, minimal) just show it.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") {
+        window.showMaximized();
+        return;
+    }
+    window.setWindowOpacity(0.0);
     window.showMaximized();
     auto* fade = new QPropertyAnimation(&window, "windowOpacity", &window);
     fade->setDuration(kFadeInMs);

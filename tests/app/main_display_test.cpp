@@ -143,13 +143,15 @@ TEST(MainDisplay, PaintsAnyClientSize) {
     frame.live[5] = -32768;
     // Sizes where gauges hang over the edges, as a small or odd-shaped
     // window gives them, on a recording and on real pixels.
-    for (auto [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{796, 755}, std::pair{300, 900},
-                        std::pair{2500, 180}, std::pair{3840, 2160}}) {
-        platform::RecordingCanvas canvas;
-        display.compose(canvas, w, h, frame.inputs());
-        QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-        platform::PainterCanvas pixels(image);
-        display.compose(pixels, w, h, frame.inputs());
+    for (int w : {0, 1, 3, 50, 333, 796, 1600, 2500, 3840}) {
+        for (int h : {0, 2, 60, 180, 755, 1080, 2160}) {
+            frame.zoom = !frame.zoom;
+            platform::RecordingCanvas canvas;
+            display.compose(canvas, w, h, frame.inputs());
+            QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+            platform::PainterCanvas pixels(image);
+            display.compose(pixels, w, h, frame.inputs());
+        }
     }
     SUCCEED();
 }
