@@ -1,5 +1,6 @@
 #include "app/first_exchange.h"
 
+#include "datalog/live_values.h"
 #include "modbus/reply_collector.h"
 #include "modbus/request_frames.h"
 #include "settings/settings_image.h"
@@ -8,10 +9,9 @@ namespace app {
 
 namespace {
 
-constexpr int kLiveFirstRegister = 0;
-constexpr int kLiveRegisterCount = 20;
-constexpr int kSettingsFirstRegister = 100;
-constexpr int kSoftwareVersionRegister = 11;
+using datalog::kLiveFirstRegister;
+using datalog::kLiveRegisterCount;
+using settings::kSettingsFirstRegister;
 // A line may be lost or rejected; each request is tried this many times.
 constexpr int kAttempts = 3;
 
@@ -77,7 +77,7 @@ void FirstExchange::receiveMessage(const platform::Message& message) {
     if (live) {
         result_.live = reply->words;
         result_.settingsWordCount =
-            settings::settingsWordCountFor(result_.live[kSoftwareVersionRegister]);
+            settings::settingsWordCountFor(result_.live[datalog::reg::kSoftwareVersion]);
         step_ = Step::Settings;
         sendRequest();
     } else {

@@ -8,7 +8,7 @@ namespace app {
 
 namespace {
 
-constexpr int kLiveFirstRegister = 0;
+using datalog::kLiveFirstRegister;
 constexpr std::size_t kAccelInputWords[7] = {27, 29, 31, 26, 28, 30, 32};
 // The settings phase ends at the reply that finds more than this many.
 constexpr int kSettingsRepliesBeforeEnd = 4;

@@ -11,6 +11,8 @@
 
 namespace datalog {
 
+// The live block is read as registers 0 to 19.
+inline constexpr int kLiveFirstRegister = 0;
 inline constexpr int kLiveRegisterCount = 20;
 
 // Controller registers 0 to 19 of the last live reply (or of a recorded

@@ -181,9 +181,9 @@ int fitPixelSize(QFont font, int height, double cellPerPixel) {
     return best;
 }
 
-ResolvedFont resolveUncached(const FontSpec& spec) {
-    const Substitute& substitute = substituteFor(spec.face);
-    const int weight = effectiveWeight(spec.weight);
+ResolvedFont resolveUncached(const FontSpec& logical) {
+    const Substitute& substitute = substituteFor(logical.face);
+    const int weight = effectiveWeight(logical.weight);
     ResolvedFont resolved;
     double cellPerPixel = 1.0;
     if (const LoadedFace* face = nearestFace(substitute, weight)) {
@@ -206,7 +206,7 @@ ResolvedFont resolveUncached(const FontSpec& spec) {
     if (!resolved.fromInstalledFile) {
         font.setWeight(static_cast<QFont::Weight>(weight));
     }
-    resolved.pixelSize = fitPixelSize(font, spec.height, cellPerPixel > 0 ? cellPerPixel : 1.0);
+    resolved.pixelSize = fitPixelSize(font, logical.height, cellPerPixel > 0 ? cellPerPixel : 1.0);
     font.setPixelSize(resolved.pixelSize);
     resolved.metrics = metricsOf(font);
     return resolved;
@@ -228,14 +228,14 @@ QString substituteFamily(const std::string& face) {
     return QString::fromLatin1(substituteFor(face).family);
 }
 
-const ResolvedFont& resolveFont(const FontSpec& spec) {
+const ResolvedFont& resolveFont(const FontSpec& logical) {
     using Key = std::tuple<QString, int, int>;
     // Never destroyed: fonts may be resolved until the very end of the program.
     static auto* cache = new std::map<Key, ResolvedFont>();
-    const Key key{substituteFamily(spec.face), spec.height, effectiveWeight(spec.weight)};
+    const Key key{substituteFamily(logical.face), logical.height, effectiveWeight(logical.weight)};
     auto found = cache->find(key);
     if (found == cache->end()) {
-        found = cache->emplace(key, resolveUncached(spec)).first;
+        found = cache->emplace(key, resolveUncached(logical)).first;
     }
     return found->second;
 }

@@ -33,6 +33,6 @@ QString substituteFamily(const std::string& face);
 // (ascent + descent) is as close as possible to a positive height; a negative
 // height is taken as the em size, 0 as a cell height of 16. The weight picks
 // the nearest face of the substitute family that is installed.
-const ResolvedFont& resolveFont(const FontSpec& spec);
+const ResolvedFont& resolveFont(const FontSpec& logical);
 
 }  // namespace platform

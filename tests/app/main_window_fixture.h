@@ -11,9 +11,9 @@
 #include "app/clock.h"
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "dialogs/message_box.h"
 #include "platform/folders.h"
 #include "serial/serial_port.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_root.h"
@@ -28,31 +28,6 @@ class ManualClock : public app::Clock {
 
     std::int64_t ms = 1'000'000;
     datalog::ClockReading reading{1248962700, 2009, 7, 30, 14, 5, 0};
-};
-
-// Answers every message box with `answer` and keeps it for inspection.
-class BoxRecorder {
-  public:
-    explicit BoxRecorder(dialogs::BoxAnswer answer = dialogs::BoxAnswer::Ok) : answer_(answer) {
-        dialogs::setMessageBoxHandler([this](const dialogs::MessageBoxRequest& box) {
-            boxes.push_back(box);
-            return answer_;
-        });
-    }
-    ~BoxRecorder() { dialogs::setMessageBoxHandler({}); }
-    void answerWith(dialogs::BoxAnswer answer) { answer_ = answer; }
-    std::size_t count(const std::string& text) const {
-        std::size_t n = 0;
-        for (const auto& box : boxes) {
-            n += box.text == text ? 1 : 0;
-        }
-        return n;
-    }
-
-    std::vector<dialogs::MessageBoxRequest> boxes;
-
-  private:
-    dialogs::BoxAnswer answer_;
 };
 
 // Each modal dialog that opens is handed to the next handler in turn, from

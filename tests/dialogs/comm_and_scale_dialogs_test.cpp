@@ -7,22 +7,13 @@
 #include "dialogs/comm_settings_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/scale_settings_dialog.h"
+#include "tests/support/box_recorder.h"
 
 namespace {
 
 using dialogs::CommSettings;
 
-// Answers every message box with OK and keeps it for the test to inspect.
-struct BoxRecorder {
-    BoxRecorder() {
-        dialogs::setMessageBoxHandler([this](const dialogs::MessageBoxRequest& box) {
-            boxes.push_back(box);
-            return dialogs::BoxAnswer::Ok;
-        });
-    }
-    ~BoxRecorder() { dialogs::setMessageBoxHandler({}); }
-    std::vector<dialogs::MessageBoxRequest> boxes;
-};
+using testsupport::BoxRecorder;
 
 TEST(CommSettingsFields, GivePortNameAndAddressOrARefusal) {
     struct Case {
