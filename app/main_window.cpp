@@ -10,8 +10,9 @@
 #include <cstdlib>
 
 #include "app/command_ids.h"
+#include "app/link/line_events.h"
 #include "app/monitor_view.h"
-#include "dialogs/about_dialog.h"
+#include "app/tools/tools.h"
 #include "dialogs/comm_settings_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/playback_dialog.h"
@@ -48,10 +49,11 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     : port_(port),
       clock_(clock),
       endpoint_(*this),
+      line_(port, {[this] { pollTimer_.stop(); }, [this] { postCommand(cmd::kConnect); }}),
       log_([&clock] { return clock.now(); }),
       playbackChart_(display_.chart()),
       playbackGauges_(
-          cycle_.state().liveRegisters,
+          [this](const datalog::LiveRegisters& r) { cycle_.showRecordedSample(r); },
           [this](const std::string& text) { status_->setText(1, QString::fromStdString(text)); }),
       playback_(playbackChart_, playbackGauges_),
       playbackRunner_([](QDialog& dialog) { dialog.exec(); }),
@@ -60,6 +62,7 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     setWindowIcon(resources::appIcon());
     setFocusPolicy(Qt::StrongFocus);
     buildMenu();
+    buildCommands();
 
     status_ = std::make_unique<StatusParts>(*statusBar());
     status_->setText(0, "KFR22 S/N :");
@@ -70,7 +73,8 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     view_ = new MonitorView(this, [this](platform::Canvas& canvas, int width, int height) {
         FrameInputs inputs;
         inputs.live = &cycle_.state().liveRegisters;
-        inputs.settingsImage = &cycle_.state().settingsImage;
+        shownSettings_ = displayedSettings();
+        inputs.settingsImage = &shownSettings_;
         inputs.zoomView = zoomView_;
         inputs.playbackActive = playbackActive_;
         inputs.showPlaybackPosition = [this] { playback_.showPosition(); };
@@ -128,11 +132,11 @@ void MainWindow::receiveMessage(const platform::Message& message) {
     switch (message.id) {
         case platform::WM_COMMNOTIFY:
             handleCommNotify();
-            if (message.wParam == 0 && message.lParam != 0 && port_.lineDown()) {
+            if (isHangUpNotice(message) && port_.lineDown()) {
                 handleLineLost();
             }
             break;
-        case platform::WM_APP:
+        case kWatchdogExpiredMessage:
             handleCommTimeout();
             break;
         case platform::WM_COMMAND:
@@ -151,7 +155,43 @@ bool MainWindow::armForThisWindow() {
     return port_.arm(serial::CommWaitRequest::notifyWindow(handle()).onEventChar('\n'));
 }
 
+void MainWindow::portOpenedAtStart(bool open) {
+    cycle_.setPortReady(open);
+    if (!open) {
+        pollTimer_.stop();
+    }
+}
+
+void MainWindow::storeConfirmedWord(int word, std::int32_t value) {
+    cycle_.storeConfirmedWord(word, value);
+}
+
+std::unique_ptr<LineLease> MainWindow::borrowLine(const std::string& tool, std::string& refusal) {
+    return line_.borrow(tool, refusal);
+}
+
+bool MainWindow::controllerConnected() const {
+    return port_.isOpen() && cycle_.state().portReady && replySinceConnect_;
+}
+
+void MainWindow::refreshDisplay() {
+    view_->update();
+}
+
+bool MainWindow::refuseWhileLent() {
+    if (!line_.lent()) {
+        return false;
+    }
+    messageBox(this, line_.busyText(), "Notice", BoxIcon::Information);
+    return true;
+}
+
 void MainWindow::pollTick() {
+    if (!port_.isOpen() || line_.lent()) {
+        // Nothing to poll: no port, or a tool holds the line.
+        pollTimer_.stop();
+        return;
+    }
     const PollRequest poll = cycle_.tick(clock_.processMs());
     if (poll.wakeUpByte) {
         port_.write(std::string(1, modbus::kSub));
@@ -160,7 +200,7 @@ void MainWindow::pollTick() {
         port_.write(poll.request);
     }
     if (poll.watchdogExpired) {
-        platform::postMessage(handle(), platform::WM_APP, 0, 0);
+        platform::postMessage(handle(), kWatchdogExpiredMessage, 0, 0);
     }
 }
 
@@ -181,10 +221,12 @@ void MainWindow::handleCommNotify() {
                                     state.settingsWordCount);
     }
     if (outcome.stored == ReplyOutcome::Stored::Settings) {
+        displayScale_.reset();  // the valve's own flow scale again
         status_->setText(0, QString::fromStdString(outcome.serialNumberText));
         status_->setText(1, QString::fromStdString(outcome.softwareVersionText));
     }
     if (outcome.handled) {
+        replySinceConnect_ = true;
         const datalog::ClockReading now = clock_.now();
         status_->setText(3, QString::fromStdString(statusTimeText(
                                 now.year, now.month, now.day, now.hour, now.minute, now.second)));
@@ -208,6 +250,9 @@ void MainWindow::handleLineLost() {
 }
 
 void MainWindow::handleCommTimeout() {
+    if (!pollTimer_.isActive()) {
+        return;  // polling already stopped: a late expiry says nothing twice
+    }
     pollTimer_.stop();
     messageBox(this, "Communication Time-Out", "Warning", BoxIcon::Warning);
     view_->update();
@@ -218,63 +263,69 @@ void MainWindow::refreshRejectionTip() {
         3, QString::fromStdString("Reply lines turned away: " + cycle_.rejectionSummary()));
 }
 
-void MainWindow::command(int id) {
-    switch (id) {
-        case cmd::kConnect:
-            connectController();
-            break;
-        case cmd::kDisconnect:
-            disconnectController();
-            break;
-        case cmd::kLogEnable:
-            setLogging(true);
-            break;
-        case cmd::kLogDisable:
-            setLogging(false);
-            break;
-        case cmd::kExit:
-            exitHandler_(0);
-            break;
-        case cmd::kZoomIn:
-            zoomView_ = true;
-            break;
-        case cmd::kZoomOut:
-            zoomView_ = false;
-            break;
-        case cmd::kCommPort:
-            changeCommPort();
-            break;
-        case cmd::kPlayBack:
-            playBack();
-            break;
-        case cmd::kCommPortProperties:
-            showPortProperties();
-            break;
-        case cmd::kScalingSetting: {
-            dialogs::ScaleSettingsDialog dialog(this, this, cycle_.state().settingsImage);
-            dialog.exec();
-            break;
-        }
-        case cmd::kAbout: {
-            dialogs::AboutDialog dialog(this);
-            dialog.exec();
-            break;
-        }
-        default:
-            // The Accel views and the Calibration tools are wired in by their
-            // own windows; other ids do nothing.
-            break;
+void MainWindow::buildCommands() {
+    commands_.add(cmd::kConnect, [this] { connectController(); });
+    commands_.add(cmd::kDisconnect, [this] { disconnectController(); });
+    commands_.add(cmd::kLogEnable, [this] { setLogging(true); });
+    commands_.add(cmd::kLogDisable, [this] { setLogging(false); });
+    commands_.add(cmd::kExit, [this] { exitHandler_(0); });
+    commands_.add(cmd::kZoomIn, [this] { zoomView_ = true; });
+    commands_.add(cmd::kZoomOut, [this] { zoomView_ = false; });
+    commands_.add(cmd::kCommPort, [this] { changeCommPort(); });
+    commands_.add(cmd::kPlayBack, [this] { playBack(); });
+    commands_.add(cmd::kCommPortProperties, [this] { showPortProperties(); });
+    commands_.add(cmd::kScalingSetting, [this] { changeDisplayScale(); });
+    registerTools(commands_, *this);
+}
+
+settings::SettingsImage MainWindow::displayedSettings() const {
+    settings::SettingsImage shown = cycle_.state().settingsImage;
+    if (displayScale_) {
+        shown[settings::kMinFlowWord] = displayScale_->minFlow;
+        shown[settings::kMaxFlowWord] = displayScale_->maxFlow;
+    }
+    return shown;
+}
+
+void MainWindow::changeDisplayScale() {
+    // The scale is the display's: it is kept beside the settings image, so
+    // no later write to the valve can carry it into max_flow and min_flow.
+    settings::SettingsImage scratch = displayedSettings();
+    dialogs::ScaleSettingsDialog dialog(this, this, scratch);
+    if (dialog.exec() == QDialog::Accepted) {
+        displayScale_ = DisplayScale{scratch[settings::kMinFlowWord],
+                                     scratch[settings::kMaxFlowWord]};
+        view_->update();
     }
 }
 
+void MainWindow::command(int id) {
+    commands_.run(id);
+}
+
 void MainWindow::connectController() {
+    if (refuseWhileLent()) {
+        return;
+    }
     playbackActive_ = false;
     display_.clearChart();
-    port_.clear();
-    if (port_.isOpen()) {
-        port_.close();
+    replySinceConnect_ = false;
+    if (!line_.reopen(portName_)) {
+        // Say why now; no polling and no watchdog run without a port.
+        pollTimer_.stop();
+        cycle_.setPortReady(false);
+        messageBox(this,
+                   serial::describeOpenFailure(port_.lastOpenFailure(), portName_,
+                                               port_.devicePath()),
+                   "Notice", BoxIcon::Warning);
+        view_->update();
+        return;
     }
-    port_.open(serial::PortConfig(portName_));
+    cycle_.setPortReady(true);
+    armForThisWindow();
+    // A new settings phase: the valve on the line may not be the one that
+    // was there before, and its samples must be filed under its own number.
+    cycle_.requestSettings();
     port_.write(std::string(1, modbus::kSub));
     status_->setText(
         0, QString("KFR22 S/N :%1").arg(cycle_.state().settingsImage[settings::kSerialNumberWord]));
@@ -284,6 +335,9 @@ void MainWindow::connectController() {
 }
 
 void MainWindow::disconnectController() {
+    if (refuseWhileLent()) {
+        return;
+    }
     pollTimer_.stop();
     port_.clear();
     if (port_.isOpen()) {
@@ -298,20 +352,18 @@ void MainWindow::setLogging(bool enabled) {
 }
 
 void MainWindow::changeCommPort() {
-    // The Disconnect runs as soon as events are handled, while the dialog is
-    // up: polling stops and the port is let go before it is reopened.
-    postCommand(cmd::kDisconnect);
+    if (refuseWhileLent()) {
+        return;
+    }
+    // Monitoring goes on while the dialog is up; Cancel leaves it as it was.
     dialogs::CommSettingsDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted || !dialog.settings()) {
         return;
     }
+    pollTimer_.stop();
     portName_ = dialog.settings()->portName;
-    cycle_.state().deviceAddress = dialog.settings()->deviceAddress;
-    port_.clear();
-    if (port_.isOpen()) {
-        port_.close();
-    }
-    port_.open(serial::PortConfig(portName_));
+    cycle_.setDeviceAddress(dialog.settings()->deviceAddress);
+    line_.reopen(portName_);
     showPortProperties();
     serial::writePortName(serial::commConfigPath(), portName_);
     if (port_.isOpen()) {
@@ -319,6 +371,7 @@ void MainWindow::changeCommPort() {
         postCommand(cmd::kConnect);
         return;
     }
+    cycle_.setPortReady(false);
     std::string text = "Connection failed.";
     if (port_.lastOpenFailure() == serial::OpenFailure::PermissionDenied) {
         text += "\n\n" +
@@ -328,6 +381,9 @@ void MainWindow::changeCommPort() {
 }
 
 void MainWindow::playBack() {
+    if (refuseWhileLent()) {
+        return;
+    }
     // The chart now shows the recording until Connect brings live values
     // back; the log file is closed after every sample already.
     playbackActive_ = true;

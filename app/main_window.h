@@ -5,13 +5,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/clock.h"
+#include "app/command_table.h"
+#include "app/link/line_owner.h"
 #include "app/main_display.h"
 #include "app/monitor_cycle.h"
 #include "app/playback_link.h"
 #include "app/status_parts.h"
+#include "app/tools/tool_host.h"
 #include "datalog/log_writer.h"
 #include "datalog/playback.h"
 #include "modbus/reply_text.h"
@@ -29,7 +33,7 @@ class MonitorView;
 // commands, the layout and the status bar. Commands arrive as ids from the
 // menu, the keys and posted WM_COMMAND messages alike; the comm thread's
 // notifications and the watchdog arrive as posted messages.
-class MainWindow : public QMainWindow, public platform::MessageReceiver {
+class MainWindow : public QMainWindow, public platform::MessageReceiver, public ToolHost {
   public:
     MainWindow(serial::SerialPort& port, const Clock& clock);
     ~MainWindow() override;
@@ -46,8 +50,8 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
     const std::string& portName() const { return portName_; }
     void setPortName(const std::string& name) { portName_ = name; }
 
-    MonitorCycle& cycle() { return cycle_; }
     const MonitorCycle& cycle() const { return cycle_; }
+    LineOwner& line() { return line_; }
     MonitorView& view() { return *view_; }
     MainDisplay& display() { return display_; }
     QString statusText(int part) const { return status_->text(part); }
@@ -71,6 +75,19 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
 
     // Arms the comm thread for this window (line feed).
     bool armForThisWindow();
+    // After start-up opened the port, or failed to: polling and the watchdog
+    // run only with an open port.
+    void portOpenedAtStart(bool open);
+
+    // ToolHost
+    QWidget* toolParent() override { return this; }
+    const MonitorState& monitorState() const override { return cycle_.state(); }
+    void storeConfirmedWord(int word, std::int32_t value) override;
+    void setDeviceAddress(int address) override { cycle_.setDeviceAddress(address); }
+    std::unique_ptr<LineLease> borrowLine(const std::string& tool, std::string& refusal) override;
+    bool controllerConnected() const override;
+    const Clock& clock() const override { return clock_; }
+    void refreshDisplay() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +95,12 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
 
   private:
     void buildMenu();
+    void buildCommands();
+    void changeDisplayScale();
+    // The settings image as the display shows it: the valve's, with the
+    // display's own flow scale when one was set.
+    settings::SettingsImage displayedSettings() const;
+    bool refuseWhileLent();
     void pollTick();
     void handleCommNotify();
     void handleCommTimeout();
@@ -95,6 +118,16 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver {
     const Clock& clock_;
     platform::WindowEndpoint endpoint_;
     MonitorCycle cycle_;
+    LineOwner line_;
+    CommandTable commands_;
+    struct DisplayScale {
+        std::int32_t minFlow;
+        std::int32_t maxFlow;
+    };
+    std::optional<DisplayScale> displayScale_;
+    settings::SettingsImage shownSettings_{};
+    // A valid reply was handled since the last Connect.
+    bool replySinceConnect_ = false;
     MainDisplay display_;
     std::unique_ptr<StatusParts> status_;
     MonitorView* view_ = nullptr;

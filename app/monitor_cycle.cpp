@@ -8,8 +8,11 @@ namespace app {
 
 namespace {
 
-using datalog::kLiveFirstRegister;
-constexpr std::size_t kAccelInputWords[7] = {27, 29, 31, 26, 28, 30, 32};
+using settings::live::kFirstRegister;
+namespace word = settings::word;
+constexpr int kAccelInputWords[7] = {word::kOffset1,     word::kOffset2,     word::kOffset3,
+                                     word::kAccelSlope1, word::kAccelSlope2, word::kAccelSlope3,
+                                     word::kLightOff};
 // The settings phase ends at the reply that finds more than this many.
 constexpr int kSettingsRepliesBeforeEnd = 4;
 constexpr int kWakeUpReplies = 3;
@@ -36,7 +39,7 @@ PollRequest MonitorCycle::tick(std::int64_t nowMs) {
         built = modbus::buildReadRequest(state_.deviceAddress, settings::kSettingsFirstRegister,
                                          state_.settingsWordCount, request);
     } else {
-        built = modbus::buildReadRequest(state_.deviceAddress, kLiveFirstRegister,
+        built = modbus::buildReadRequest(state_.deviceAddress, kFirstRegister,
                                          kLiveRegisterCount, request);
     }
     if (built == 0) {
@@ -88,25 +91,43 @@ void MonitorCycle::storeSettings(const modbus::ReadReply& reply, ReplyOutcome& o
     for (std::size_t k = 0; k < reply.words.size(); ++k) {
         state_.settingsImage[k] = reply.words[k];
     }
-    state_.serialNumber = state_.settingsImage[settings::kSerialNumberWord];
+    state_.serialNumber = state_.settingsImage[word::kSerialNumber];
     if (state_.settingsReadCount > kSettingsRepliesBeforeEnd) {
         state_.settingsReadPending = false;
         state_.settingsReadCount = 0;
         outcome.settingsPhaseEnded = true;
     }
     ++state_.settingsReadCount;
-    for (std::size_t i = 0; i < std::size(kAccelInputWords); ++i) {
-        state_.accelInputs[i] = state_.settingsImage[kAccelInputWords[i]];
-    }
+    copyAccelInputs();
     outcome.stored = ReplyOutcome::Stored::Settings;
     outcome.serialNumberText = "KFR22 S/N : " + std::to_string(state_.serialNumber);
     outcome.softwareVersionText =
-        softwareVersionText(state_.liveRegisters[datalog::reg::kSoftwareVersion]);
+        softwareVersionText(state_.liveRegisters[settings::live::kSoftwareVersion]);
+}
+
+void MonitorCycle::copyAccelInputs() {
+    for (std::size_t i = 0; i < std::size(kAccelInputWords); ++i) {
+        state_.accelInputs[i] = state_.settingsImage[static_cast<std::size_t>(kAccelInputWords[i])];
+    }
+}
+
+void MonitorCycle::storeConfirmedWord(int word, std::int32_t value) {
+    if (word < 0 || word >= settings::kMaxSettingsWords) {
+        return;
+    }
+    state_.settingsImage[static_cast<std::size_t>(word)] = value;
+    state_.serialNumber = state_.settingsImage[word::kSerialNumber];
+    copyAccelInputs();
+}
+
+void MonitorCycle::replaceSettingsImage(const settings::SettingsImage& image) {
+    state_.settingsImage = image;
+    copyAccelInputs();
 }
 
 void MonitorCycle::recomputeSettingsWordCount() {
     state_.settingsWordCount =
-        settings::settingsWordCountFor(state_.liveRegisters[datalog::reg::kSoftwareVersion]);
+        settings::settingsWordCountFor(state_.liveRegisters[settings::live::kSoftwareVersion]);
 }
 
 std::string MonitorCycle::rejectionSummary() const {

@@ -7,7 +7,7 @@
 #include "datalog/live_values.h"
 #include "modbus/reply_text.h"
 #include "modbus/reply_validation.h"
-#include "settings/settings_image.h"
+#include "settings/register_map.h"
 
 namespace app {
 
@@ -66,14 +66,26 @@ struct ReplyOutcome {
 // watchdog.
 class MonitorCycle {
   public:
-    MonitorState& state() { return state_; }
+    // The cycle is the one writer of its state; others read it and ask for
+    // changes through the operations below.
     const MonitorState& state() const { return state_; }
 
     PollRequest tick(std::int64_t nowMs);
     ReplyOutcome handleReply(const modbus::ReplyText& line, std::int64_t nowMs);
 
-    // Starts a new settings phase (after a change of port or device).
+    // Starts a new settings phase (Connect, a change of port or device): the
+    // serial number, word count and scales are read from the valve again.
     void requestSettings() { state_.settingsReadPending = true; }
+    void setDeviceAddress(int address) { state_.deviceAddress = address; }
+    void setPortReady(bool ready) { state_.portReady = ready; }
+    // A settings word the valve confirmed (a tool's write, a read-back).
+    void storeConfirmedWord(int word, std::int32_t value);
+    // Playback shows a recorded sample on the gauges.
+    void showRecordedSample(const datalog::LiveRegisters& registers) {
+        state_.liveRegisters = registers;
+    }
+    // Settings from the working copy, after a tool ends.
+    void replaceSettingsImage(const settings::SettingsImage& image);
     // Connect restarts the watchdog: the silence before it does not count.
     void restartWatchdog(std::int64_t nowMs) { state_.lastResponseClock = nowMs; }
 
@@ -86,6 +98,7 @@ class MonitorCycle {
     void storeLive(const modbus::ReadReply& reply, ReplyOutcome& outcome);
     void storeSettings(const modbus::ReadReply& reply, ReplyOutcome& outcome);
     void recomputeSettingsWordCount();
+    void copyAccelInputs();
 
     MonitorState state_;
     modbus::RejectionCounters rejections_;

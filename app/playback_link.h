@@ -30,14 +30,15 @@ class ChartForPlayback : public datalog::PlaybackChart {
 
 class GaugesForPlayback : public datalog::PlaybackDisplay {
   public:
-    GaugesForPlayback(datalog::LiveRegisters& live, std::function<void(const std::string&)> status)
-        : live_(live), status_(std::move(status)) {}
+    GaugesForPlayback(std::function<void(const datalog::LiveRegisters&)> show,
+                      std::function<void(const std::string&)> status)
+        : show_(std::move(show)), status_(std::move(status)) {}
 
-    void showRegisters(const datalog::LiveRegisters& registers) override { live_ = registers; }
+    void showRegisters(const datalog::LiveRegisters& registers) override { show_(registers); }
     void showSoftwareVersion(const std::string& text) override { status_(text); }
 
   private:
-    datalog::LiveRegisters& live_;
+    std::function<void(const datalog::LiveRegisters&)> show_;
     std::function<void(const std::string&)> status_;
 };
 

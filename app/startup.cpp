@@ -47,19 +47,12 @@ bool startUp(MainWindow& window, serial::SerialPort& port, bool show) {
     }
     window.setPortName(serial::startupPortName());
 
-    port.clear();
-    if (port.isOpen()) {
-        port.close();
-    }
-    port.open(serial::PortConfig(window.portName()));
-
-    MonitorState& state = window.cycle().state();
-    if (port.isOpen()) {
-        state.portReady = true;
+    const bool open = window.line().reopen(window.portName());
+    window.portOpenedAtStart(open);
+    if (open) {
         window.armForThisWindow();
         return true;
     }
-    state.portReady = false;
     dialogs::showMessageBox(
         {nullptr,
          serial::describeOpenFailure(port.lastOpenFailure(), window.portName(), port.devicePath()),

@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/register_map.h"
+
 namespace datalog {
 
 // The live block is read as registers 0 to 19.
-inline constexpr int kLiveFirstRegister = 0;
-inline constexpr int kLiveRegisterCount = 20;
+inline constexpr int kLiveFirstRegister = settings::live::kFirstRegister;
+inline constexpr int kLiveRegisterCount = settings::live::kRegisterCount;
 
 // Controller registers 0 to 19 of the last live reply (or of a recorded
 // sample), each a signed 16-bit two's-complement word.
@@ -26,19 +28,7 @@ struct LiveRegisters {
 };
 
 // The registers that are shown; the others are stored and logged only.
-namespace reg {
-inline constexpr std::size_t kFlowFeedback = 0;        // PPH
-inline constexpr std::size_t kFlowDemand = 1;          // PPH
-inline constexpr std::size_t kPositionFeedback = 2;    // 0.1 %
-inline constexpr std::size_t kSupplyPressure = 3;      // 0.1 psig
-inline constexpr std::size_t kMeteredPressure = 4;     // 0.1 psig
-inline constexpr std::size_t kActuatorFeedback = 5;    // 4096 counts = 100 %
-inline constexpr std::size_t kPcdPressure = 9;         // 0.1 psig
-inline constexpr std::size_t kSoftwareVersion = 11;    // version x 10
-inline constexpr std::size_t kSelectedSlope = 12;      // acceleration slope number
-inline constexpr std::size_t kPositionReference = 17;  // 4096 counts = 100 %
-inline constexpr std::size_t kFlowIntegrator = 19;
-}  // namespace reg
+namespace reg = settings::live;
 
 // Single conversions. All arithmetic is double precision except where the
 // controller's own integer formulas are kept (flow and position error).

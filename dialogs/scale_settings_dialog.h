@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "settings/settings_image.h"
+#include "settings/register_map.h"
 
 class QLineEdit;
 

@@ -44,6 +44,10 @@ std::string dataFolder() {
     return programFilesFolder() + "/NVLLiquidValve/";
 }
 
+std::string journalFolder() {
+    return dataFolder() + "journal";
+}
+
 std::string portLinkFolder() {
     return dataFolder() + "ports/";
 }

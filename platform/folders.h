@@ -16,6 +16,10 @@ std::string dataFolder();
 // Where COMn names are linked to devices: dataFolder() + "ports/".
 std::string portLinkFolder();
 
+// The write journals of the valves, one file per serial number:
+// dataFolder() + "journal". No trailing '/'.
+std::string journalFolder();
+
 // The working copy of the settings block:
 // programFilesFolder() + "/NVL Programs/NVL Liquid Flowdeck/CalibData.dat".
 std::string settingsWorkingCopyPath();

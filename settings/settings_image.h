@@ -12,11 +12,6 @@ inline constexpr int kSettingsFirstRegister = 100;
 inline constexpr int kMaxSettingsWords = 120;
 using SettingsImage = std::array<std::int32_t, kMaxSettingsWords>;
 
-// Words of the block with a meaning to the monitoring cycle.
-inline constexpr int kMaxFlowWord = 17;
-inline constexpr int kMinFlowWord = 18;
-inline constexpr int kSerialNumberWord = 19;
-
 // How many settings registers a controller has, from its software version
 // (live register 11, the version times ten): below 26 -> 76, 26 or 27 -> 81,
 // 28 and above -> 120.

@@ -84,7 +84,7 @@ class MainWindowFixture {
         portReady = app::startUp(*window, *port, false);
     }
 
-    app::MonitorState& state() { return window->cycle().state(); }
+    const app::MonitorState& state() { return window->cycle().state(); }
 
     // Runs the event loop until `done` or the time-out.
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {

@@ -172,7 +172,7 @@ TEST(MonitorCycle, WatchdogExpiresAfterTwentySecondsOfSilence) {
 
 TEST(MonitorCycle, AnAddressThatCannotBeSentBuildsNoRequest) {
     MonitorCycle cycle;
-    cycle.state().deviceAddress = 300;
+    cycle.setDeviceAddress(300);
     EXPECT_EQ(cycle.tick(0).request, "");
 }
 
