@@ -212,7 +212,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                 return fail(every ? "needs a time from 1ms to a day, as 30, 30s or 250ms"
                                   : "needs a time up to an hour, as 5, 5s or 250ms");
             }
-            (every ? o.unplug.every : o.unplug.unpluggedFor) = *value;
+            if (every) {
+                o.unplug.every = *value;
+            } else {
+                o.unplug.unpluggedFor = *value;
+            }
         } else if (arg == "--version") {
             const auto v = intValue(10, 99);
             if (!v) {
