@@ -91,38 +91,42 @@ Faults for tests (replies are counted from 1):
   --slow MS            wait MS milliseconds before each reply
   --hang-up-after N    after N replies hang up the line, as an unplugged
                        adapter does, remove the link and exit
-  --unplug-every T     unplug the adapter T after it was plugged in: hang up
-                       the line and remove the link, between two replies;
-                       then plug it back in, a new line linked at the same
-                       path, and carry on with the same settings. T is in
-                       seconds, or "250ms" (up to a day)
+  --unplug-every T     unplug the adapter T after it was plugged in: once the
+                       last reply is out, hang up the line and remove the
+                       link (requests meanwhile are not heard); then plug it
+                       back in, a new line linked at the same path, and carry
+                       on with the same settings. T is in seconds, or as
+                       "30s" or "250ms" (up to a day)
   --unplug-for T       how long it stays unplugged (default 2s; 0 to an hour)
 
-Faults of writes (function 6, counted from 1 among the writes heard: own
-address, good LRC; refused ones count too):
+Faults of writes (function 6), counted from 1 among the writes heard (own
+address, good LRC), refused ones included; the store command, 0x1234 to
+register 176, is a write like any other:
   --refuse-write R[:C] refuse writes to register R with exception code C,
-                       1-255 (default 3), storing nothing; 0x1234 to 176 is
-                       refused too when R is 176. Give it again for more
-  --drop-write-echo N  carry out the Nth write but send no reply to it
+                       1-255 (default 3, illegal data value) and change
+                       nothing; may be given for several registers
+  --drop-write-echo N  send no reply to the Nth write; it is carried out all
+                       the same (unless refused)
   --wrong-write-echo N carry out the Nth write as sent (the register keeps the
-                       value written) but echo the value + 1 (modulo 65536)
+                       value written) but echo the value + 1 (modulo 65536),
                        with a correct LRC; an exception reply stays as it is
   --delay-write-echo MS  send every reply to a write MS milliseconds later
                        (on top of --slow)
-  The three with N may be given more than once. A dropped reply does not
-  count as a reply for the faults above.
+  --drop-write-echo and --wrong-write-echo may be given more than once. A
+  dropped reply does not count as a reply for the faults above.
 
 Request log:
   --log-requests       log every request and what became of it on stderr;
                        each write heard adds its own line
                        "kfr22-sim: write <register> <value> <result> <reply>"
-  --write-log FILE     the same write lines, without the "kfr22-sim: ",
-                       written to FILE (emptied at start), one line per write
-                       heard, flushed at once
-  Fields are decimal. <result> is "stored" (carried out; for 0x1234 to 176,
-  the settings stored) or "refused:<code>" (nothing changed). <reply> is what
-  went on the line: "echo" (as written), "echo:<value>" (another value),
-  "exception:<code>" or "none"; then " bad-lrc" when its LRC was wrong.
+  --write-log FILE     the same write lines, without "kfr22-sim: ", in FILE
+                       (emptied at start), one line per write heard, each
+                       flushed as it is written
+  Fields are decimal. <result> is "stored" (carried out; for the store
+  command, the settings stored) or "refused:<code>" (nothing changed).
+  <reply> is what went on the line: "echo" (as written), "echo:<value>"
+  (another value), "exception:<code>" or "none"; followed by " bad-lrc" when
+  the reply's LRC was wrong.
 
   --help               show this text
 

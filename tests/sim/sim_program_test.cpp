@@ -405,7 +405,9 @@ TEST(SimProgram, UnplugsAndPlugsBackInAgainAndAgain) {
         EXPECT_EQ(openDescriptors(sim.pid()), descriptors) << cycle;
         EXPECT_TRUE(line.hungUp(milliseconds(5000))) << cycle;
     }
-    EXPECT_EQ(count(sim.errorOutput(), "unplugged the line and removed the link"), 3u);
+    EXPECT_TRUE(waitFor([&] {
+        return count(sim.errorOutput(), "unplugged the line and removed the link") == 3;
+    })) << sim.errorOutput();
 }
 
 }  // namespace
