@@ -10,10 +10,18 @@ namespace sim {
 
 namespace {
 
+std::uint8_t byteAt(const std::string& line, std::size_t at) {
+    return static_cast<std::uint8_t>(std::stoi(line.substr(at, 2), nullptr, 16));
+}
+
+bool isException(const std::string& line) {
+    return (byteAt(line, 3) & 0x80) != 0;
+}
+
 // ":AAFF..." -> the exception reply for the same address and function.
 std::string exceptionFor(const std::string& line, int code) {
-    const auto address = static_cast<std::uint8_t>(std::stoi(line.substr(1, 2), nullptr, 16));
-    const auto function = static_cast<std::uint8_t>(std::stoi(line.substr(3, 2), nullptr, 16));
+    const std::uint8_t address = byteAt(line, 1);
+    const std::uint8_t function = byteAt(line, 3);
     const std::uint8_t bytes[] = {address, static_cast<std::uint8_t>(function | 0x80),
                                   static_cast<std::uint8_t>(code)};
     return modbus::replyLine(bytes);
@@ -30,6 +38,32 @@ std::string withWrongLrc(const std::string& line) {
     std::string changed = line;
     changed.replace(at, 2, digits);
     return changed;
+}
+
+std::string withValue(const std::string& echo, std::uint16_t value) {
+    // ":" AA 06 RRRR VVVV LL CR LF
+    const std::uint8_t bytes[] = {byteAt(echo, 1),
+                                  byteAt(echo, 3),
+                                  byteAt(echo, 5),
+                                  byteAt(echo, 7),
+                                  static_cast<std::uint8_t>(value >> 8),
+                                  static_cast<std::uint8_t>(value & 0xFF)};
+    return modbus::replyLine(bytes);
+}
+
+ShapedReply FaultPlan::shapeWriteReply(const std::string& reply) {
+    const int n = ++writes_;
+    if (faults_.droppedWriteEchoes.contains(n)) {
+        return {};
+    }
+    std::string line = reply;
+    if (faults_.wrongWriteEchoes.contains(n) && !isException(line)) {
+        const auto written = static_cast<std::uint16_t>((byteAt(line, 9) << 8) | byteAt(line, 11));
+        line = withValue(line, static_cast<std::uint16_t>(written + 1));
+    }
+    ShapedReply shaped = shape(line);
+    shaped.turnaround += std::chrono::milliseconds(faults_.writeEchoDelayMs);
+    return shaped;
 }
 
 ShapedReply FaultPlan::shape(const std::string& reply) {
@@ -50,6 +84,7 @@ ShapedReply FaultPlan::shape(const std::string& reply) {
     if (faults_.badLrcEvery > 0 && n % faults_.badLrcEvery == 0) {
         line = withWrongLrc(line);
     }
+    shaped.line = line;
     if (faults_.noise) {
         line = std::string(kNoise, kNoiseLength) + line;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct ShapedReply {
     std::vector<LinePiece> pieces;
     std::chrono::milliseconds turnaround{0};
     bool hangUpAfter = false;
+    std::string line;  // the reply line in the pieces, without noise; empty: none
 };
 
 // Applies the fault options to the replies in the order they are sent.
@@ -36,12 +38,20 @@ class FaultPlan {
     // `reply` is the whole line the controller answers with.
     ShapedReply shape(const std::string& reply);
 
+    // The same for the reply to a write the controller heard: the write
+    // faults first, then those of every reply.
+    ShapedReply shapeWriteReply(const std::string& reply);
+
   private:
     FaultOptions faults_;
     int replies_ = 0;  // replies shaped so far, silent ones included
+    int writes_ = 0;   // replies to writes shaped so far, dropped ones included
 };
 
 // The same line with its LRC digits changed.
 std::string withWrongLrc(const std::string& line);
+
+// The echo of a write with another value, framed with a correct LRC.
+std::string withValue(const std::string& echo, std::uint16_t value);
 
 }  // namespace sim

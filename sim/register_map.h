@@ -4,6 +4,11 @@
 
 namespace sim {
 
+// The simulator keeps its own copy of the controller's register numbers on
+// purpose and does not use the program's register table: it is an
+// independent oracle for the tests, so a wrong number in the program shows
+// up as a wrong answer on the line instead of being shared by both sides.
+
 // The controller's two register blocks: the live values from register 0 and
 // the settings from register 100.
 inline constexpr int kLiveFirstRegister = 0;

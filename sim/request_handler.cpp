@@ -62,7 +62,7 @@ std::vector<Exchange> RequestHandler::receive(std::string_view bytes) {
 }
 
 Exchange RequestHandler::handle(const ReceivedFrame& frame) {
-    Exchange exchange{":" + frame.digits, Outcome::Malformed, {}};
+    Exchange exchange{":" + frame.digits, Outcome::Malformed, {}, std::nullopt};
     const auto decoded = frame.complete ? decodeHex(frame.digits) : std::nullopt;
     if (!decoded || decoded->size() < 3) {
         return exchange;
@@ -96,7 +96,11 @@ Exchange RequestHandler::handle(const ReceivedFrame& frame) {
             return exchange;
         }
     } else if (function == modbus::kWriteFunction && bytes.size() == 7) {
-        error = controller_.write(word(bytes, 2), static_cast<std::uint16_t>(word(bytes, 4)));
+        const int reg = word(bytes, 2);
+        const auto value = static_cast<std::uint16_t>(word(bytes, 4));
+        const auto refused = refusedWrites_.find(reg);
+        error = refused != refusedWrites_.end() ? refused->second : controller_.write(reg, value);
+        exchange.write = HeardWrite{reg, value, error};
         if (error == ExceptionCode::None) {
             // The echo is the request itself, re-sent for the address it
             // came to even when it just changed the address.

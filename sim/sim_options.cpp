@@ -9,6 +9,8 @@ namespace sim {
 
 namespace {
 
+constexpr int kDefaultRefusalCode = 3;  // illegal data value
+
 std::optional<int> parseInt(std::string_view text, int low, int high) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -18,11 +20,41 @@ std::optional<int> parseInt(std::string_view text, int low, int high) {
     return value;
 }
 
-struct IntOption {
-    const char* name;
-    int low;
-    int high;
-};
+// "REGISTER" or "REGISTER:CODE".
+std::optional<std::pair<int, int>> parseRefusal(std::string_view text) {
+    const auto colon = text.find(':');
+    const auto reg = parseInt(text.substr(0, colon), 0, 65535);
+    if (!reg) {
+        return std::nullopt;
+    }
+    if (colon == std::string_view::npos) {
+        return std::pair(*reg, kDefaultRefusalCode);
+    }
+    const auto code = parseInt(text.substr(colon + 1), 1, 255);
+    return code ? std::optional(std::pair(*reg, *code)) : std::nullopt;
+}
+
+// "5" and "5s" are seconds, "250ms" milliseconds.
+std::optional<std::chrono::milliseconds> parseDuration(std::string_view text,
+                                                       std::chrono::milliseconds low,
+                                                       std::chrono::milliseconds high) {
+    long long scale = 1000;
+    if (text.ends_with("ms")) {
+        scale = 1;
+        text.remove_suffix(2);
+    } else if (text.ends_with("s")) {
+        text.remove_suffix(1);
+    }
+    const auto count = parseInt(text, 0, 86'400'000);
+    if (!count) {
+        return std::nullopt;
+    }
+    const std::chrono::milliseconds value(*count * scale);
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -59,6 +91,42 @@ Faults for tests (replies are counted from 1):
   --slow MS            wait MS milliseconds before each reply
   --hang-up-after N    after N replies hang up the line, as an unplugged
                        adapter does, remove the link and exit
+  --unplug-every T     unplug the adapter T after it was plugged in: once the
+                       last reply is out, hang up the line and remove the
+                       link (requests meanwhile are not heard); then plug it
+                       back in, a new line linked at the same path, and carry
+                       on with the same settings. T is in seconds, or as
+                       "30s" or "250ms" (up to a day)
+  --unplug-for T       how long it stays unplugged (default 2s; 0 to an hour)
+
+Faults of writes (function 6), counted from 1 among the writes heard (own
+address, good LRC), refused ones included; the store command, 0x1234 to
+register 176, is a write like any other:
+  --refuse-write R[:C] refuse writes to register R with exception code C,
+                       1-255 (default 3, illegal data value) and change
+                       nothing; may be given for several registers
+  --drop-write-echo N  send no reply to the Nth write; it is carried out all
+                       the same (unless refused)
+  --wrong-write-echo N carry out the Nth write as sent (the register keeps the
+                       value written) but echo the value + 1 (modulo 65536),
+                       with a correct LRC; an exception reply stays as it is
+  --delay-write-echo MS  send every reply to a write MS milliseconds later
+                       (on top of --slow)
+  --drop-write-echo and --wrong-write-echo may be given more than once. A
+  dropped reply does not count as a reply for the faults above.
+
+Request log:
+  --log-requests       log every request and what became of it on stderr;
+                       each write heard adds its own line
+                       "kfr22-sim: write <register> <value> <result> <reply>"
+  --write-log FILE     the same write lines, without "kfr22-sim: ", in FILE
+                       (emptied at start), one line per write heard, each
+                       flushed as it is written
+  Fields are decimal. <result> is "stored" (carried out; for the store
+  command, the settings stored) or "refused:<code>" (nothing changed).
+  <reply> is what went on the line: "echo" (as written), "echo:<value>"
+  (another value), "exception:<code>" or "none"; followed by " bad-lrc" when
+  the reply's LRC was wrong.
 
   --help               show this text
 
@@ -76,8 +144,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     SimOptions& o = parsed.options;
     o.linkPath = platform::portLinkFolder() + "COM2";
 
+    bool unplugForGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        unplugForGiven = unplugForGiven || arg == "--unplug-for";
         auto fail = [&parsed, arg](const std::string& why) {
             parsed.error = std::string(arg) + ": " + why;
             return parsed;
@@ -106,12 +176,51 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             o.logRequests = true;
         } else if (arg == "--noise") {
             o.faults.noise = true;
-        } else if (arg == "--link" || arg == "--store") {
+        } else if (arg == "--link" || arg == "--store" || arg == "--write-log") {
             const auto text = needsValue();
             if (!text || text->empty()) {
                 return fail("needs a path");
             }
-            (arg == "--link" ? o.linkPath : o.controller.storePath) = std::string(*text);
+            (arg == "--link"    ? o.linkPath
+             : arg == "--store" ? o.controller.storePath
+                                : o.writeLogPath) = std::string(*text);
+        } else if (arg == "--refuse-write") {
+            const auto text = needsValue();
+            const auto refusal = text ? parseRefusal(*text) : std::nullopt;
+            if (!refusal) {
+                return fail("needs REGISTER or REGISTER:CODE, a register 0-65535 and a code 1-255");
+            }
+            o.faults.refusedWrites[refusal->first] = refusal->second;
+        } else if (arg == "--drop-write-echo" || arg == "--wrong-write-echo") {
+            const auto v = intValue(1, kMaxCount);
+            if (!v) {
+                return fail(range(1, kMaxCount));
+            }
+            (arg == "--drop-write-echo" ? o.faults.droppedWriteEchoes : o.faults.wrongWriteEchoes)
+                .insert(*v);
+        } else if (arg == "--delay-write-echo") {
+            const auto v = intValue(0, kMaxMs);
+            if (!v) {
+                return fail(range(0, kMaxMs));
+            }
+            o.faults.writeEchoDelayMs = *v;
+        } else if (arg == "--unplug-every" || arg == "--unplug-for") {
+            using std::chrono::hours;
+            using std::chrono::milliseconds;
+            const bool every = arg == "--unplug-every";
+            const auto text = needsValue();
+            const auto value = text ? parseDuration(*text, milliseconds(every ? 1 : 0),
+                                                    every ? hours(24) : hours(1))
+                                    : std::nullopt;
+            if (!value) {
+                return fail(every ? "needs a time from 1ms to a day, as 30, 30s or 250ms"
+                                  : "needs a time up to an hour, as 5, 5s or 250ms");
+            }
+            if (every) {
+                o.unplug.every = *value;
+            } else {
+                o.unplug.unpluggedFor = *value;
+            }
         } else if (arg == "--version") {
             const auto v = intValue(10, 99);
             if (!v) {
@@ -161,6 +270,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         } else {
             return fail("unknown option (see --help)");
         }
+    }
+    if (unplugForGiven && !o.unplug.every) {
+        parsed.error = "--unplug-for: needs --unplug-every";
     }
     return parsed;
 }

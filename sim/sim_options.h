@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "sim/controller.h"
@@ -18,6 +21,20 @@ struct FaultOptions {
     int exceptionCode = 4;            // the code those exception replies carry
     int slowMs = 0;                   // extra delay before each reply
     std::optional<int> hangUpAfter;   // hang up the line after this many replies
+
+    // Faults of writes (function 6), counted from 1 among the writes the
+    // controller hears (its own address, a good LRC).
+    std::map<int, int> refusedWrites;  // register -> exception code; nothing stored
+    std::set<int> droppedWriteEchoes;  // these writes are carried out, no reply sent
+    std::set<int> wrongWriteEchoes;    // carried out, the echo carries value + 1
+    int writeEchoDelayMs = 0;          // extra delay before every reply to a write
+};
+
+// Unplugging and plugging back in the adapter, again and again: the line is
+// hung up `every` after it was plugged in and comes back `unpluggedFor` later.
+struct UnplugOptions {
+    std::optional<std::chrono::milliseconds> every;
+    std::chrono::milliseconds unpluggedFor{2000};
 };
 
 struct SimOptions {
@@ -25,7 +42,9 @@ struct SimOptions {
     ControllerOptions controller;
     bool fast = false;         // answer at full speed instead of 9600-baud pace
     bool logRequests = false;  // log every request on stderr
+    std::string writeLogPath;  // one line for every write heard; empty: none
     FaultOptions faults;
+    UnplugOptions unplug;
 };
 
 struct ParsedOptions {

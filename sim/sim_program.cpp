@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@
 #include "sim/paced_line.h"
 #include "sim/pty_link.h"
 #include "sim/request_handler.h"
+#include "sim/unplug_cycle.h"
+#include "sim/write_log.h"
 
 namespace sim {
 
@@ -80,20 +83,26 @@ timespec timeoutUntil(std::optional<Clock::time_point> wake, Clock::time_point n
 
 class Simulator {
   public:
-    Simulator(const SimOptions& options, PtyLink& link)
+    explicit Simulator(const SimOptions& options)
         : options_(options),
-          link_(link),
           controller_(options.controller),
           handler_(controller_),
           faults_(options.faults),
-          line_(link.masterFd(),
-                options.fast ? std::chrono::nanoseconds(0) : PacedLine::kCharTime9600) {}
+          cycle_(options.unplug, Clock::now()) {
+        for (const auto& [reg, code] : options.faults.refusedWrites) {
+            handler_.refuseWrites(reg, static_cast<ExceptionCode>(code));
+        }
+        if (!options.writeLogPath.empty()) {
+            writeLog_.emplace(options.writeLogPath);
+        }
+        plugIn();
+    }
 
     void announce() const {
         const int v = controller_.softwareVersion();
         std::printf(
             "kfr22-sim: %s -> %s (software version %d.%d, address %d, %d settings registers)\n",
-            shownLinkName(link_.linkPath()).c_str(), link_.devicePath().c_str(), v / 10, v % 10,
+            shownLinkName(link_->linkPath()).c_str(), link_->devicePath().c_str(), v / 10, v % 10,
             controller_.address(), controller_.settingsWordCount());
         std::fflush(stdout);
         if (controller_.loadedFromStore()) {
@@ -105,23 +114,33 @@ class Simulator {
     int run(const sigset_t& waitMask) {
         while (!stopRequested) {
             const Clock::time_point now = Clock::now();
-            const auto wake = line_.pump(now);
-            if (line_.hangUpReached() && readyToHangUp(now)) {
-                link_.hangUp();
+            if (!link_) {
+                waitUnplugged(now, waitMask);
+                continue;
+            }
+            const auto wake = line_->pump(now);
+            if (line_->hangUpReached() && programHasRead(now)) {
+                link_->hangUp();
                 std::fprintf(stderr, "kfr22-sim: hung up the line\n");
                 return 0;
             }
-            pollfd p{link_.masterFd(), POLLIN, 0};
-            if (line_.writeBlocked()) {
+            if (cycle_.unplugDue(now) && !line_->busyAt(now) && programHasRead(now)) {
+                unplug(now);
+                continue;
+            }
+            pollfd p{link_->masterFd(), POLLIN, 0};
+            if (line_->writeBlocked()) {
                 p.events |= POLLOUT;
             }
             // After a hang-up seen on the master, stay off it for a while
             // instead of spinning on an event that keeps firing.
             const bool resting = now < restUntil_;
-            const auto longest = line_.hangUpReached() ? std::chrono::milliseconds(10)
-                                                       : std::chrono::milliseconds(1000);
-            const timespec timeout =
-                timeoutUntil(resting ? std::optional(restUntil_) : wake, now, longest);
+            const bool leaving = line_->hangUpReached() || cycle_.unplugDue(now);
+            const auto longest =
+                leaving ? std::chrono::milliseconds(10) : std::chrono::milliseconds(1000);
+            const timespec timeout = timeoutUntil(
+                resting ? std::optional(restUntil_) : earliest(wake, cycle_.nextChange()), now,
+                longest);
             const int ready = ::ppoll(&p, resting ? 0 : 1, &timeout, &waitMask);
             if (ready < 0) {
                 if (errno == EINTR) {
@@ -140,23 +159,70 @@ class Simulator {
     }
 
   private:
+    static std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,
+                                                     std::optional<Clock::time_point> b) {
+        if (a && b) {
+            return std::min(*a, *b);
+        }
+        return a ? a : b;
+    }
+
     // Gives the program up to a second to read the last reply before the
     // line goes dead, as a real unplug rarely cuts a reply in half. The
     // pseudo-terminal passes written bytes on a moment later, so an empty
     // queue only counts after a short settling time.
-    bool readyToHangUp(Clock::time_point now) {
-        if (!hangUpSince_) {
-            hangUpSince_ = now;
+    bool programHasRead(Clock::time_point now) {
+        if (!leavingSince_) {
+            leavingSince_ = now;
         }
-        const auto waited = now - *hangUpSince_;
-        return (waited > std::chrono::milliseconds(100) && link_.unreadByProgram() == 0) ||
+        const auto waited = now - *leavingSince_;
+        return (waited > std::chrono::milliseconds(100) && link_->unreadByProgram() == 0) ||
                waited > std::chrono::seconds(1);
+    }
+
+    // A new line linked at the same path; the controller and its settings
+    // carry on as they were. Throws when the line cannot be made.
+    void plugIn() {
+        link_ = std::make_unique<PtyLink>(options_.linkPath);
+        line_.emplace(link_->masterFd(),
+                      options_.fast ? std::chrono::nanoseconds(0) : PacedLine::kCharTime9600);
+        leavingSince_.reset();
+        restUntil_ = {};
+    }
+
+    void unplug(Clock::time_point now) {
+        link_->hangUp();
+        line_.reset();
+        link_.reset();
+        cycle_.unplugged(now);
+        std::fprintf(stderr, "kfr22-sim: unplugged the line and removed the link\n");
+    }
+
+    void waitUnplugged(Clock::time_point now, const sigset_t& waitMask) {
+        const bool retryDue = !retryPlugInAt_ || now >= *retryPlugInAt_;
+        if (cycle_.plugInDue(now) && retryDue) {
+            try {
+                plugIn();
+                cycle_.pluggedIn(now);
+                retryPlugInAt_.reset();
+                std::fprintf(stderr, "kfr22-sim: plugged the line back in: %s -> %s\n",
+                             shownLinkName(link_->linkPath()).c_str(), link_->devicePath().c_str());
+                return;
+            } catch (const std::exception& error) {
+                // Something else sits at the path now; try again in a while.
+                std::fprintf(stderr, "kfr22-sim: %s; trying again in a second\n", error.what());
+                retryPlugInAt_ = now + std::chrono::seconds(1);
+            }
+        }
+        const timespec timeout = timeoutUntil(earliest(cycle_.nextChange(), retryPlugInAt_),
+                                              Clock::now(), std::chrono::milliseconds(1000));
+        ::ppoll(nullptr, 0, &timeout, &waitMask);
     }
 
     void receive() {
         char buffer[1024];
         for (;;) {
-            const ssize_t n = ::read(link_.masterFd(), buffer, sizeof buffer);
+            const ssize_t n = ::read(link_->masterFd(), buffer, sizeof buffer);
             if (n > 0) {
                 handle(std::string_view(buffer, static_cast<std::size_t>(n)));
                 continue;
@@ -180,8 +246,12 @@ class Simulator {
                 log("SUB", "wake-up byte, ignored", {});
                 continue;
             }
-            if (line_.busyAt(now)) {
+            if (line_->busyAt(now)) {
                 log(":" + frame.digits, "arrived while replying, not heard", {});
+                continue;
+            }
+            if (cycle_.unplugDue(now)) {
+                log(":" + frame.digits, "arrived while unplugging, not heard", {});
                 continue;
             }
             const Exchange exchange = handler_.handle(frame);
@@ -189,8 +259,14 @@ class Simulator {
             if (exchange.reply.empty()) {
                 continue;
             }
-            if (!line_.send(faults_.shape(exchange.reply), now)) {
+            ShapedReply shaped = exchange.write ? faults_.shapeWriteReply(exchange.reply)
+                                                : faults_.shape(exchange.reply);
+            if (!line_->send(shaped, now)) {
                 std::fprintf(stderr, "kfr22-sim: too many replies waiting; one dropped\n");
+                shaped.line.clear();
+            }
+            if (exchange.write) {
+                logWrite(writeLogLine(*exchange.write, shaped.line));
             }
         }
     }
@@ -202,15 +278,28 @@ class Simulator {
         }
     }
 
+    void logWrite(const std::string& line) {
+        if (options_.logRequests) {
+            std::fprintf(stderr, "kfr22-sim: %s\n", line.c_str());
+        }
+        if (writeLog_) {
+            writeLog_->append(line);
+        }
+    }
+
     const SimOptions& options_;
-    PtyLink& link_;
     Controller controller_;
     RequestHandler handler_;
     FaultPlan faults_;
-    PacedLine line_;
+    UnplugCycle cycle_;
+    std::optional<WriteLogFile> writeLog_;
+    std::unique_ptr<PtyLink> link_;  // empty while unplugged
+    std::optional<PacedLine> line_;  // on link_
     const Clock::time_point start_ = Clock::now();
     Clock::time_point restUntil_{};
-    std::optional<Clock::time_point> hangUpSince_;
+    // Since when the line waits to be hung up or unplugged.
+    std::optional<Clock::time_point> leavingSince_;
+    std::optional<Clock::time_point> retryPlugInAt_;
 };
 
 }  // namespace
@@ -218,8 +307,7 @@ class Simulator {
 int runSimulator(const SimOptions& options) {
     const sigset_t waitMask = installStopSignals();
     try {
-        PtyLink link(options.linkPath);
-        Simulator simulator(options, link);
+        Simulator simulator(options);
         simulator.announce();
         return simulator.run(waitMask);
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,53 @@ TEST(RequestHandler, WriteIsEchoedAndSticks) {
     // Negative settings go out as two's complement and come back the same.
     EXPECT_EQ(s.exchange(writeRequest(1, 127, -1)).reply, writeRequest(1, 127, -1) + "\r\n");
     EXPECT_EQ(s.readOne(127), 0xFFFF);
+}
+
+// Every write the controller hears is reported with what became of it;
+// reads and requests it does not hear are not writes.
+TEST(RequestHandler, ReportsEveryWriteItHears) {
+    Sim s;
+    struct Case {
+        std::string request;
+        std::optional<sim::HeardWrite> write;
+    };
+    const Case cases[] = {
+        {writeRequest(1, 117, 3500), sim::HeardWrite{117, 3500, sim::ExceptionCode::None}},
+        {writeRequest(1, 176, 0x1234), sim::HeardWrite{176, 0x1234, sim::ExceptionCode::None}},
+        {writeRequest(1, 1, 100), sim::HeardWrite{1, 100, sim::ExceptionCode::IllegalDataAddress}},
+        {writeRequest(1, 120, 0), sim::HeardWrite{120, 0, sim::ExceptionCode::IllegalDataValue}},
+        {readRequest(1, 117, 1), std::nullopt},
+        {writeRequest(2, 117, 1), std::nullopt},
+        {":0106007500011F\r\n", std::nullopt},  // bad LRC
+    };
+    for (const Case& c : cases) {
+        const sim::Exchange e = s.exchange(c.request);
+        ASSERT_EQ(e.write.has_value(), c.write.has_value()) << c.request;
+        if (c.write) {
+            EXPECT_EQ(e.write->reg, c.write->reg) << c.request;
+            EXPECT_EQ(e.write->value, c.write->value) << c.request;
+            EXPECT_EQ(e.write->result, c.write->result) << c.request;
+        }
+    }
+}
+
+TEST(RequestHandler, RefusedWritesChangeNothing) {
+    const testsupport::TempRoot root;
+    const std::string store = root.path() + "/store.dat";
+    Sim s(options(28, store));
+    s.handler.refuseWrites(117, sim::ExceptionCode::IllegalDataValue);
+    s.handler.refuseWrites(sim::kSaveCommandRegister, static_cast<sim::ExceptionCode>(2));
+
+    const sim::Exchange refused = s.exchange(writeRequest(1, 117, 1234));
+    EXPECT_EQ(refused.outcome, Outcome::ExceptionReply);
+    EXPECT_EQ(refused.reply.substr(0, 7), ":018603");
+    EXPECT_EQ(s.readOne(117), 4000);
+    EXPECT_EQ(s.exchange(writeRequest(1, 118, 300)).outcome, Outcome::Answered);
+    EXPECT_EQ(s.readOne(118), 300);
+
+    const sim::Exchange save = s.exchange(writeRequest(1, sim::kSaveCommandRegister, 0x1234));
+    EXPECT_EQ(save.reply.substr(0, 7), ":018602");
+    EXPECT_FALSE(std::filesystem::exists(store)) << "a refused store command stored";
 }
 
 TEST(RequestHandler, AccelOffSwitchesTheSchedule) {

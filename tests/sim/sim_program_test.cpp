@@ -10,8 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "modbus/request_frames.h"
 #include "tests/support/sim_process.h"
@@ -115,6 +119,37 @@ bool isGoodLine(const std::string& line) {
 bool linkExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Polls `done` until it holds or `timeout` has passed.
+template <typename Condition>
+bool waitFor(Condition done, milliseconds timeout = milliseconds(5000)) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+int openDescriptors(pid_t pid) {
+    const auto folder = "/proc/" + std::to_string(pid) + "/fd";
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder),
+                                          std::filesystem::directory_iterator()));
+}
+
+std::string writeRequest(int reg, int value) {
+    return modbus::buildWriteRequest(1, reg, value);
 }
 
 SimProcess::Options withArguments(std::initializer_list<std::string> arguments) {
@@ -289,6 +324,90 @@ TEST(SimProgram, LogsEveryRequest) {
     const std::string log = sim.errorOutput();
     EXPECT_NE(log.find("<- :010300000014E8 (answered) -> :010328"), std::string::npos) << log;
     EXPECT_NE(log.find("<- :010300000014F8 (bad LRC, no reply)"), std::string::npos) << log;
+}
+
+// The write faults as the program meets them, and the write log saying what
+// each write did, with the store command among them.
+TEST(SimProgram, WriteFaultsOnTheLineMatchTheWriteLog) {
+    SimProcess::Options options =
+        withArguments({"--refuse-write", "118", "--refuse-write", "119:2", "--drop-write-echo", "2",
+                       "--wrong-write-echo", "3", "--log-requests"});
+    options.writeLog = true;
+    SimProcess sim(options);
+    LineClient line(sim.linkPath());
+    auto echo = [](int reg, int value) { return writeRequest(reg, value) + "\r\n"; };
+    auto readBack = [&line](int reg) {
+        line.send(readRequest(reg, 1));
+        const std::string reply = line.readLine();
+        return reply.size() == 15 ? std::stoi(reply.substr(7, 4), nullptr, 16) : -1;
+    };
+
+    line.send(writeRequest(117, 3500));
+    EXPECT_EQ(line.readLine(), echo(117, 3500));
+    line.send(writeRequest(117, 3600));
+    EXPECT_EQ(line.readFor(milliseconds(300)), "") << "the dropped echo was sent";
+    EXPECT_EQ(readBack(117), 3600);
+    line.send(writeRequest(117, 3700));
+    EXPECT_EQ(line.readLine(), echo(117, 3701));
+    EXPECT_EQ(readBack(117), 3700);
+    const int minFlow = readBack(118);
+    line.send(writeRequest(118, minFlow + 1));
+    EXPECT_EQ(line.readLine(), ":01860376\r\n");
+    line.send(writeRequest(119, 5));
+    EXPECT_EQ(line.readLine(), ":01860277\r\n");
+    EXPECT_EQ(readBack(118), minFlow);
+    line.send(writeRequest(176, 0x1234));
+    EXPECT_EQ(line.readLine(), echo(176, 0x1234));
+
+    const std::vector<std::string> expected = {
+        "write 117 3500 stored echo",
+        "write 117 3600 stored none",
+        "write 117 3700 stored echo:3701",
+        "write 118 " + std::to_string(minFlow + 1) + " refused:3 exception:3",
+        "write 119 5 refused:2 exception:2",
+        "write 176 4660 stored echo",
+    };
+    EXPECT_EQ(sim.writeLog(), expected);
+    const std::string log = sim.errorOutput();
+    for (const std::string& write : expected) {
+        EXPECT_NE(log.find("kfr22-sim: " + write + "\n"), std::string::npos) << write;
+    }
+}
+
+TEST(SimProgram, DelaysWriteEchoes) {
+    SimProcess sim(withArguments({"--delay-write-echo", "300"}));
+    LineClient line(sim.linkPath());
+    const auto sent = Clock::now();
+    line.send(writeRequest(117, 3500));
+    EXPECT_EQ(line.readLine(), writeRequest(117, 3500) + "\r\n");
+    EXPECT_GE(Clock::now() - sent, milliseconds(290));
+}
+
+// Unplugged and plugged back in twice: the program's port sees a hang-up,
+// a new line comes up at the same path, the settings are as they were and
+// the simulator leaks no descriptors.
+TEST(SimProgram, UnplugsAndPlugsBackInAgainAndAgain) {
+    SimProcess sim(withArguments({"--unplug-every", "700ms", "--unplug-for", "100ms"}));
+    const int descriptors = openDescriptors(sim.pid());
+    {
+        LineClient line(sim.linkPath());
+        line.send(writeRequest(117, 2500));
+        EXPECT_TRUE(isGoodLine(line.readLine()));
+        EXPECT_TRUE(line.hungUp(milliseconds(5000)));
+    }
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        ASSERT_TRUE(waitFor([&] {
+            return count(sim.errorOutput(), "plugged the line back in") == std::size_t(cycle);
+        })) << sim.errorOutput();
+        LineClient line(sim.linkPath());
+        line.send(readRequest(117, 1));
+        EXPECT_EQ(line.readLine(), ":01030209C4" + std::string("2D\r\n")) << cycle;
+        EXPECT_EQ(openDescriptors(sim.pid()), descriptors) << cycle;
+        EXPECT_TRUE(line.hungUp(milliseconds(5000))) << cycle;
+    }
+    EXPECT_TRUE(waitFor([&] {
+        return count(sim.errorOutput(), "unplugged the line and removed the link") == 3;
+    })) << sim.errorOutput();
 }
 
 }  // namespace

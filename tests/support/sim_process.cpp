@@ -70,6 +70,10 @@ void SimProcess::start(const Options& options) {
     if (options.fast) {
         args.emplace_back("--fast");
     }
+    if (options.writeLog) {
+        writeLogPath_ = tempFolder_ + "/writes.log";
+        args.insert(args.end(), {"--write-log", writeLogPath_});
+    }
     args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -126,6 +130,22 @@ std::string SimProcess::errorOutput() const {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> SimProcess::writeLog() const {
+    std::vector<std::string> lines;
+    if (writeLogPath_.empty()) {
+        return lines;
+    }
+    std::ifstream in(writeLogPath_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    // Whole lines only: the simulator may be writing the next one.
+    const std::string all = text.str();
+    for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(all.substr(at, end - at));
+    }
+    return lines;
 }
 
 std::optional<int> SimProcess::waitForExit(std::chrono::milliseconds timeout) {

@@ -25,6 +25,9 @@ class SimProcess {
         std::string storePath;                    // empty: settings in memory only
         bool fast = true;                         // no 9600-baud pacing
         std::vector<std::string> extraArguments;  // faults, --log-requests ...
+        // Pass --write-log with a file in the temporary folder; writeLog()
+        // reads it back.
+        bool writeLog = false;
     };
 
     SimProcess();
@@ -41,6 +44,11 @@ class SimProcess {
     // Everything the simulator wrote on stderr so far (its request log).
     std::string errorOutput() const;
 
+    // The lines of the write log so far, "write <register> <value> <result>
+    // <reply>", one for each write the simulator heard; empty unless
+    // Options::writeLog was set.
+    std::vector<std::string> writeLog() const;
+
     // Waits for the simulator to end by itself (as the hang-up fault makes
     // it); its exit status, or nothing if it still runs after `timeout`.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
@@ -56,6 +64,7 @@ class SimProcess {
     std::string tempFolder_;
     std::string linkPath_;
     std::string errorPath_;
+    std::string writeLogPath_;
     std::string readyLine_;
     pid_t pid_ = -1;
     int stdoutPipe_ = -1;
