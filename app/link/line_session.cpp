@@ -96,7 +96,9 @@ void LineSession::checkDeadline() {
     }
 }
 
-void LineSession::finishWith(const modbus::TransactionOutcome& outcome) {
+void LineSession::finishWith(const modbus::TransactionOutcome& decided) {
+    // `decided` may live inside the request about to be let go.
+    const modbus::TransactionOutcome outcome = decided;
     deadlineTimer_.stop();
     current_.reset();
     Done done = std::move(done_);

@@ -1,0 +1,233 @@
+// Writes to a valve through the one confirmed path, against the simulator
+// over a pseudo-terminal: what reaches the wire, what the settings image
+// takes and what the journal records.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/link/line_owner.h"
+#include "app/link/line_session.h"
+#include "app/link/run_driver.h"
+#include "app/link/valve_writer.h"
+#include "platform/folders.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+using modbus::TransactionResult;
+using testsupport::ManualClock;
+using testsupport::pumpUntil;
+using testsupport::SimProcess;
+using testsupport::TempRoot;
+
+std::vector<std::string> journalLines(int serial) {
+    std::istringstream in(TempRoot::readFile(platform::journalFolder() + "/SN" +
+                                             std::to_string(serial) + ".csv"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The simulator on a fresh line, a port open on it, and the writer's path.
+struct WritePath {
+    explicit WritePath(std::vector<std::string> faults) {
+        platform::createProgramFolders();
+        SimProcess::Options options;
+        options.extraArguments = std::move(faults);
+        options.writeLog = true;
+        sim = std::make_unique<SimProcess>(options);
+        EXPECT_TRUE(port.open(serial::PortConfig(sim->linkPath())));
+        session = std::make_unique<app::LineSession>(port, clock);
+        writer = std::make_unique<app::ValveWriter>(
+            *session, clock,
+            app::ValveWriter::Config{"test", 1, 1000, platform::journalFolder()});
+    }
+
+    std::optional<app::WriteReport> write(int reg, int value) {
+        std::optional<app::WriteReport> report;
+        writer->write(reg, value, 0, [&](const app::WriteReport& r) { report = r; });
+        return report;
+    }
+
+    TempRoot root;
+    ManualClock clock;
+    std::unique_ptr<SimProcess> sim;
+    serial::SerialPort port;
+    std::unique_ptr<app::LineSession> session;
+    std::unique_ptr<app::ValveWriter> writer;
+};
+
+TEST(ConfirmedWrite, OutcomesOnTheWire) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+        TransactionResult result;
+        const char* wire;  // the simulator's record of the write
+    };
+    const Case cases[] = {
+        {"echo ok", {}, TransactionResult::Confirmed, "write 117 2500 stored echo"},
+        {"echo split in pieces",
+         {"--split-reply", "40"},
+         TransactionResult::Confirmed,
+         "write 117 2500 stored echo"},
+        {"echo after noise", {"--noise"}, TransactionResult::Confirmed, "write 117 2500 stored echo"},
+        {"echo late but in time",
+         {"--delay-write-echo", "150"},
+         TransactionResult::Confirmed,
+         "write 117 2500 stored echo"},
+        {"wrong value in the echo",
+         {"--wrong-write-echo", "1"},
+         TransactionResult::Unconfirmed,
+         "write 117 2500 stored echo:2501"},
+        {"exception", {"--refuse-write", "117"}, TransactionResult::Refused,
+         "write 117 2500 refused:3 exception:3"},
+        {"bad checksum", {"--bad-lrc-every", "1"}, TransactionResult::NoReply,
+         "write 117 2500 stored echo bad-lrc"},
+        {"silence", {"--drop-write-echo", "1"}, TransactionResult::NoReply,
+         "write 117 2500 stored none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePath path(c.faults);
+        // Known from a settings read, so the bad-checksum case reaches the write.
+        path.writer->setSerialNumber(22017);
+        std::optional<app::WriteReport> report;
+        ASSERT_TRUE(path.writer->write(117, 2500, 2400,
+                                       [&](const app::WriteReport& r) { report = r; }));
+        ASSERT_TRUE(pumpUntil([&] { return report || path.sim->writeLog().size() == 1; }, 5000));
+        // Let a reply that is on its way arrive before the deadline passes.
+        pumpUntil([&] { return report.has_value(); }, 400);
+        path.clock.ms += 1000;
+        path.session->checkDeadline();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->outcome.result, c.result) << report->text();
+        EXPECT_EQ(path.sim->writeLog(), std::vector<std::string>{c.wire});
+
+        const auto lines = journalLines(22017);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[1].find(",test,117,max_flow,2400,2500,"), std::string::npos) << lines[1];
+        EXPECT_NE(lines[1].find(report->text()), std::string::npos) << lines[1];
+    }
+}
+
+TEST(ConfirmedWrite, ReadsTheSerialNumberFirstAndRefusesWithoutAJournal) {
+    WritePath path({});
+    std::optional<app::WriteReport> report;
+    path.writer->write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; });
+    ASSERT_TRUE(pumpUntil([&] { return report.has_value(); }));
+    EXPECT_TRUE(report->confirmed()) << report->text();
+    EXPECT_EQ(path.writer->serialNumber(), 22017) << "read from register 119";
+    EXPECT_EQ(journalLines(22017).size(), 2u);
+
+    // A journal that cannot be written: nothing goes out.
+    WritePath blocked({});
+    TempRoot::writeFile(platform::journalFolder(), "not a folder");
+    report.reset();
+    blocked.writer->setSerialNumber(22017);
+    blocked.writer->write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome.result, TransactionResult::NotSent);
+    EXPECT_NE(report->text().find("must not change without a record"), std::string::npos);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(blocked.sim->writeLog().empty());
+
+    // A value that cannot be sent exactly: nothing at all on the wire.
+    WritePath refused({"--log-requests"});
+    report.reset();
+    refused.writer->write(117, 70000, 2400, [&](const app::WriteReport& r) { report = r; });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome.result, TransactionResult::NotSent);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(refused.sim->errorOutput().find("<-"), std::string::npos);
+}
+
+TEST(ConfirmedWrite, ARunRefusedMidwayStoresNothingAndKeepsOnlyConfirmedWords) {
+    WritePath path({"--refuse-write", "102"});
+    path.writer->setSerialNumber(22017);
+    app::RunDriver driver(*path.writer, path.clock, 0);
+    settings::SettingsImage image{};
+    image[0] = 10;
+    image[1] = 11;
+    image[2] = 12;
+    image[3] = 13;
+    settings::SettingsImage before = image;
+    std::optional<settings::WriteRun> finished;
+    std::vector<int> confirmedWords;
+    settings::WriteRun run({{0, 500}, {1, 501}, {2, 502}, {3, 503}}, 120, true);
+    ASSERT_TRUE(driver.start(std::move(run), image,
+                             {[&](const settings::RunWord& w) { confirmedWords.push_back(w.word); },
+                              nullptr,
+                              [&](const settings::WriteRun& r) { finished = r; }}));
+    ASSERT_TRUE(pumpUntil([&] { return finished.has_value(); }, 5000));
+    EXPECT_FALSE(finished->succeeded());
+    EXPECT_EQ(finished->written(), 2);
+    EXPECT_EQ(finished->failureText(),
+              "2 of 4 written, not stored. demand_gain (register 102) failed: refused by the "
+              "controller (exception 03, illegal data value).");
+    EXPECT_EQ(confirmedWords, (std::vector<int>{0, 1}));
+    EXPECT_EQ(image[0], 500);
+    EXPECT_EQ(image[1], 501);
+    EXPECT_EQ(image[2], before[2]) << "the refused word keeps its confirmed value";
+    EXPECT_EQ(image[3], before[3]) << "nothing after the failure was sent";
+
+    pumpUntil([] { return false; }, 200);
+    const std::vector<std::string> wire = {"write 100 500 stored echo", "write 101 501 stored echo",
+                                           "write 102 502 refused:3 exception:3"};
+    EXPECT_EQ(path.sim->writeLog(), wire) << "no store command on the wire";
+    // The journal holds one line per write on the wire, in order.
+    const auto lines = journalLines(22017);
+    ASSERT_EQ(lines.size(), wire.size() + 1);
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        std::istringstream fields(wire[i]);
+        std::string kind, reg, value;
+        fields >> kind >> reg >> value;
+        EXPECT_NE(lines[i + 1].find("," + reg + ","), std::string::npos) << lines[i + 1];
+        EXPECT_NE(lines[i + 1].find("," + value + ","), std::string::npos) << lines[i + 1];
+    }
+}
+
+TEST(ConfirmedWrite, AWholeRunEndsWithOneConfirmedStore) {
+    WritePath path({});
+    path.writer->setSerialNumber(22017);
+    app::RunDriver driver(*path.writer, path.clock, 0);
+    settings::SettingsImage image{};
+    std::optional<settings::WriteRun> finished;
+    ASSERT_TRUE(driver.start(settings::WriteRun({{17, 2600}, {27, -100}}, 120, true), image,
+                             {nullptr, nullptr, [&](const settings::WriteRun& r) { finished = r; }}));
+    ASSERT_TRUE(pumpUntil([&] { return finished.has_value(); }, 5000));
+    EXPECT_TRUE(finished->succeeded()) << finished->failureText();
+    EXPECT_EQ(path.sim->writeLog(),
+              (std::vector<std::string>{"write 117 2600 stored echo", "write 127 65436 stored echo",
+                                        "write 176 4660 stored echo"}));
+    const auto lines = journalLines(22017);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find(",176,save_data_command,,4660,confirmed,store"), std::string::npos)
+        << lines[3];
+}
+
+TEST(LineOwner, OneHolderAtATime) {
+    TempRoot root;
+    serial::SerialPort port;
+    int stops = 0;
+    int returns = 0;
+    app::LineOwner owner(port, {[&] { ++stops; }, [&] { ++returns; }});
+    std::string refusal;
+    auto lease = owner.borrow("Accel Schedule", refusal);
+    ASSERT_TRUE(lease);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(owner.borrow("Calibration Data", refusal));
+    EXPECT_EQ(refusal,
+              "The serial line is in use by Accel Schedule. Close it first, then try again.");
+    EXPECT_EQ(stops, 1);
+    lease.reset();
+    EXPECT_EQ(returns, 1) << "giving the line back hands it to the monitoring cycle";
+    EXPECT_TRUE(owner.borrow("Calibration Data", refusal));
+}
+
+}  // namespace
