@@ -63,6 +63,8 @@ OpenFailure failureFor(int error) {
         case ENODEV:
         case ENXIO:
         case ENOTDIR:
+        case ELOOP:         // links that lead nowhere
+        case ENAMETOOLONG:  // no device has such a name
             return OpenFailure::NotFound;
         case EACCES:
         case EPERM:

@@ -105,6 +105,8 @@ TEST(SerialPort, ReportsWhyAnOpenFailed) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::string dangling = root.path() + "/dangling";
     ASSERT_EQ(::symlink((root.path() + "/gone").c_str(), dangling.c_str()), 0);
+    const std::string loop = root.path() + "/loop";
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
 
     struct Case {
         std::string name;
@@ -115,6 +117,8 @@ TEST(SerialPort, ReportsWhyAnOpenFailed) {
     const Case cases[] = {
         {root.path() + "/no-such-device", OpenFailure::NotFound},
         {dangling, OpenFailure::NotFound},
+        {loop, OpenFailure::NotFound},
+        {"/dev/" + std::string(300, 'x'), OpenFailure::NotFound},
         {"", OpenFailure::NotFound},
         {root.path(), OpenFailure::NotASerialPort},
         {plainFile, OpenFailure::NotASerialPort},
