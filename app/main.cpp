@@ -1,13 +1,51 @@
 // Flowdeck: the main window polls the controller on the configured port.
 #include <QApplication>
+#include <cstdio>
+#include <string>
 
 #include "app/clock.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "dialogs/message_box.h"
+#include "platform/display_text.h"
+#include "platform/folders.h"
+#include "platform/instance_lock.h"
 #include "serial/serial_port.h"
+
+namespace {
+
+// A message before the main window exists: a box where a person can see
+// one, standard error where no screen is (offscreen runs, scripts), since a
+// box there would wait for a click that never comes.
+void reportStartMessage(const std::string& text, const std::string& caption) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") {
+        std::fprintf(stderr, "flowdeck: %s\n", text.c_str());
+        return;
+    }
+    dialogs::showMessageBox(
+        {nullptr, text, caption, dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+
+    // One Flowdeck per data folder, settled before anything is opened or
+    // written: a second instance would share the working copy of the
+    // settings and the log files, and delete the working copy on closing.
+    platform::makeFolders(platform::dataFolder());
+    platform::InstanceLock instance(platform::instanceLockPath());
+    if (instance.acquire() == platform::InstanceLock::Result::HeldElsewhere) {
+        reportStartMessage(
+            "Flowdeck is already running.\nOnly one Flowdeck can use the data folder " +
+                platform::escapeForDisplay(platform::dataFolder()) +
+                " at a time; use the window that is open.",
+            "Notice");
+        return 1;
+    }
+
     // The port object tries the default port at once; a failure is silent,
     // and start-up opens the configured port in its place.
     serial::SerialPort port{serial::PortConfig("COM2")};

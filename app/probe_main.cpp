@@ -34,7 +34,12 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     platform::createProgramFolders();
 
-    const std::string portName = serial::startupPortName();
+    const serial::PortNameRead configured = serial::startupPort();
+    if (configured.refused()) {
+        std::fprintf(stderr, "%s\n", configured.message.c_str());
+        return 1;
+    }
+    const std::string& portName = configured.name;
     serial::SerialPort port;
     if (!port.open(serial::PortConfig(portName))) {
         std::fprintf(

@@ -1,6 +1,9 @@
 #include "datalog/log_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/regular_file.h"
 
 namespace datalog {
 
@@ -16,9 +19,19 @@ std::string logFileErrorText(LogFileError error) {
     return {};
 }
 
-LogFileReader::LogFileReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+LogFileReader::LogFileReader(const std::string& path) {
+    // Never waits on a pipe or device named like a log: refused at once.
+    platform::RegularFileError error = platform::RegularFileError::None;
+    const int fd = platform::openRegularFileForReading(path, error);
+    if (fd < 0) {
+        return;
+    }
+    file_.reset(::fdopen(fd, "rb"));
     struct stat st {};
-    if (file_ == nullptr || ::fstat(::fileno(file_.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (file_ == nullptr || ::fstat(fd, &st) != 0) {
+        if (file_ == nullptr) {
+            ::close(fd);
+        }
         file_.reset();
         return;
     }

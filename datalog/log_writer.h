@@ -20,12 +20,19 @@ enum class AppendOutcome {
     WriteFailed,  // short write: the partial record was cut off again
 };
 
+// The `error` of an append that found something other than a regular file
+// (a folder, a pipe, a device) where its log file belongs.
+inline constexpr int kLogNotARegularFile = -1;
+
 // Opens `path` for appending ("a+b"), writes `sample` when `logEnabled`, and
 // closes it. A file that ends in a partial record (a short write from an
 // earlier run) is first cut back to its last whole record, and a short write
 // now is cut back the same way, so records always start at multiples of 44.
-AppendOutcome appendSampleToFile(const std::string& path, const LiveSample& sample,
-                                 bool logEnabled);
+// Only a regular file is written, and the open never waits (a pipe named
+// like the file is refused). On OpenFailed or WriteFailed, `error` (when
+// given) receives the system's errno or kLogNotARegularFile; else 0.
+AppendOutcome appendSampleToFile(const std::string& path, const LiveSample& sample, bool logEnabled,
+                                 int* error = nullptr);
 
 class LogWriter {
   public:
@@ -42,10 +49,14 @@ class LogWriter {
 
     // The file the last append went to (empty before the first).
     const std::string& lastPath() const { return lastPath_; }
+    // Why the last append failed (errno or kLogNotARegularFile), 0 when it
+    // did not.
+    int lastError() const { return lastError_; }
 
   private:
     ClockSource clock_;
     std::string lastPath_;
+    int lastError_ = 0;
 };
 
 }  // namespace datalog

@@ -1,9 +1,14 @@
 #include "serial/open_failure.h"
 
+#include "platform/display_text.h"
+
 namespace serial {
 
-std::string describeOpenFailure(OpenFailure failure, const std::string& name,
-                                const std::string& path) {
+std::string describeOpenFailure(OpenFailure failure, const std::string& rawName,
+                                const std::string& rawPath) {
+    // Names come from files and the user: a damaged one shows escaped.
+    const std::string name = platform::escapeForDisplay(rawName);
+    const std::string path = platform::escapeForDisplay(rawPath);
     switch (failure) {
         case OpenFailure::None:
             return {};
@@ -16,7 +21,8 @@ std::string describeOpenFailure(OpenFailure failure, const std::string& name,
                    ") does not exist.\nCheck that the cable or USB adapter is plugged in, or "
                    "choose another port.";
         case OpenFailure::NotASerialPort:
-            return name + " (" + path + ") is not a serial port.\nChoose another port.";
+            return name + " (" + path +
+                   ") is not a serial device.\nChoose the port the controller is connected to.";
         case OpenFailure::AlreadyOpen:
         case OpenFailure::InUse:
         case OpenFailure::ConfigureFailed:

@@ -11,13 +11,14 @@ enum class OpenFailure {
     NotFound,          // no such device
     PermissionDenied,  // the user may not use the device (not in the dialout group)
     InUse,             // another program (or another open here) has it
-    NotASerialPort,    // the path is not a terminal device
+    NotASerialPort,    // a folder, file, pipe or other device, not a serial line
     ConfigureFailed,   // the line settings could not be applied
     Other,
 };
 
 // The message for the user: why the port at `path` (named `name`) could not
-// be opened, and what to do about it.
+// be opened, and what to do about it. Bytes of the name and path that cannot
+// be shown appear escaped (\xHH).
 std::string describeOpenFailure(OpenFailure failure, const std::string& name,
                                 const std::string& path);
 

@@ -5,11 +5,10 @@
 
 namespace serial {
 
-// A port name holds at most 11 characters (a 12-byte buffer with its NUL).
+// The longest "COMn" name the Communication Settings dialog makes: "COM"
+// and up to 8 digits. Names from comm_config.dat may be longer (device
+// paths); see kPortNameLimit there.
 inline constexpr std::size_t kPortNameMax = 11;
-
-// Cuts a name to what a port name can hold.
-std::string fitPortName(std::string name);
 
 enum class Parity { None, Odd, Even };
 

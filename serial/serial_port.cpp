@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,6 +63,8 @@ OpenFailure failureFor(int error) {
         case ENODEV:
         case ENXIO:
         case ENOTDIR:
+        case ELOOP:         // links that lead nowhere
+        case ENAMETOOLONG:  // no device has such a name
             return OpenFailure::NotFound;
         case EACCES:
         case EPERM:
@@ -102,9 +105,23 @@ bool SerialPort::open(const PortConfig& config) {
         return openFailed(OpenFailure::AlreadyOpen);
     }
     devicePath_ = resolvePortPath(config.name, platform::portLinkFolder());
+    // Only a character device can be a serial line. Checked before the open
+    // so that a folder, a file or a pipe named as the port is reported as
+    // such (not as a port in use) and no pipe is ever opened.
+    struct stat st {};
+    if (config.name.empty() || ::stat(devicePath_.c_str(), &st) != 0) {
+        return openFailed(config.name.empty() ? OpenFailure::NotFound : failureFor(errno));
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        return openFailed(OpenFailure::NotASerialPort);
+    }
     const int fd = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return openFailed(failureFor(errno));
+        return openFailed(errno == EISDIR ? OpenFailure::NotASerialPort : failureFor(errno));
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return openFailed(OpenFailure::NotASerialPort);
     }
     // Exclusive use. The lock stops every other open that also locks,
     // root's included; TIOCEXCL stops other programs that do not lock.
@@ -112,10 +129,6 @@ bool SerialPort::open(const PortConfig& config) {
         const int error = errno;
         ::close(fd);
         return openFailed(error == EWOULDBLOCK ? OpenFailure::InUse : failureFor(error));
-    }
-    if (!::isatty(fd)) {
-        ::close(fd);
-        return openFailed(OpenFailure::NotASerialPort);
     }
     ::ioctl(fd, TIOCEXCL);
 
@@ -128,6 +141,8 @@ bool SerialPort::open(const PortConfig& config) {
         fd_ = -1;
         return openFailed(OpenFailure::ConfigureFailed);
     }
+    // The open raised DTR and RTS; the line settings want both low.
+    modemLinesLowered_ = clearLines_(fd_, kDtrLine | kRtsLine) == 0;
     // Whatever waited on the line before this open belongs to nobody.
     ::tcflush(fd_, TCIOFLUSH);
     queue_.clear();

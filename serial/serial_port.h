@@ -7,6 +7,7 @@
 
 #include "serial/comm_wait_request.h"
 #include "serial/input_queue.h"
+#include "serial/modem_lines.h"
 #include "serial/open_failure.h"
 #include "serial/port_config.h"
 #include "serial/port_stream_buf.h"
@@ -52,6 +53,11 @@ class SerialPort : public std::iostream, private ByteChannel {
     const PortConfig& appliedConfig() const { return applied_; }
     // How many times line settings were applied since the port was opened.
     int lineSettingsApplications() const { return lineSettingsApplications_; }
+    // Replaces how DTR and RTS are lowered after each open (tests).
+    void setModemLineClearer(ModemLineClearer clearer) { clearLines_ = std::move(clearer); }
+    // Whether the last open managed to lower DTR and RTS. A pseudo-terminal
+    // has no modem lines and says no; the port works all the same.
+    bool modemLinesLowered() const { return modemLinesLowered_; }
     // True once the line has hung up (device unplugged) while open.
     bool lineDown() const;
     std::size_t droppedInputBytes() const { return queue_.droppedBytes(); }
@@ -70,6 +76,8 @@ class SerialPort : public std::iostream, private ByteChannel {
     OpenFailure lastFailure_ = OpenFailure::None;
     std::string devicePath_;
     int lineSettingsApplications_ = 0;
+    ModemLineClearer clearLines_ = clearModemLines;
+    bool modemLinesLowered_ = false;
 };
 
 }  // namespace serial

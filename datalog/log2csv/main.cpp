@@ -9,12 +9,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "datalog/csv_export.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -32,10 +35,11 @@ const char* const kUsage =
     "                output\n"
     "  -h, --help    show this text\n"
     "\n"
-    "A file is refused when it is missing or unreadable, holds no whole 44-byte\n"
-    "record, or its record times are not plausible for a log (before 1980 or\n"
+    "A file is refused when it is missing or unreadable, is not a regular file,\n"
+    "holds no whole 44-byte record, or its record times are not plausible for a log (before 1980 "
+    "or\n"
     "spread over more than 48 hours). A partial record at the end is skipped\n"
-    "with a warning.\n"
+    "with a warning. No output is ever written over one of the input files.\n"
     "Exit status: 0 all converted, 1 some file not converted, 2 usage error.\n";
 
 struct Options {
@@ -87,18 +91,65 @@ std::string csvPathFor(const std::string& logPath) {
     return logPath + ".csv";
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+// A file as the system knows it, whatever name or link leads to it.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileIdOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The files named on the command line, so that no output is ever written
+// over one of them: not the input being converted, not another input given
+// with it, and not through a symbolic link or a second hard link.
+class Inputs {
+  public:
+    explicit Inputs(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            if (const auto id = fileIdOf(path)) {
+                ids_.push_back(*id);
+            }
+        }
+    }
+
+    // True when writing `output` would write into one of the inputs. An
+    // output that does not exist yet (a dangling link included) creates a
+    // new file, which no input is.
+    bool wouldOverwrite(const std::string& output) const {
+        const auto id = fileIdOf(output);
+        return id && std::find(ids_.begin(), ids_.end(), *id) != ids_.end();
+    }
+
+  private:
+    std::vector<FileId> ids_;
+};
+
+// Why `input` is refused before any reading: a pipe, device or folder would
+// block the conversion or is no log at all. Empty when it may be read.
+std::string inputProblem(const std::string& input) {
+    return platform::checkRegularFile(input) == platform::RegularFileError::NotRegular
+               ? "This is not a regular file (a folder, pipe or device), so it is not a log file."
+               : std::string();
 }
 
 // Converts one file; false when it was not converted.
-bool convert(const std::string& input, const std::string& output) {
+bool convert(const std::string& input, const std::string& output, const Inputs& inputs) {
     const bool toStdout = output == "-";
-    if (!toStdout && sameFile(input, output)) {
-        std::cerr << kProgram << ": " << input << ": the output would overwrite the input\n";
+    const std::string problem = inputProblem(input);
+    if (!problem.empty()) {
+        std::cerr << kProgram << ": " << input << ": " << problem << "\n";
+        return false;
+    }
+    if (!toStdout && inputs.wouldOverwrite(output)) {
+        std::cerr << kProgram << ": " << input << ": the output " << output
+                  << " is one of the input files; nothing was written\n";
         return false;
     }
     const datalog::CsvExportResult result = toStdout ? datalog::exportLogToCsv(input, std::cout)
@@ -130,10 +181,11 @@ int main(int argc, char** argv) {
         std::cerr << kProgram << ": " << options.error << "\n" << kUsage;
         return 2;
     }
+    const Inputs inputs(options.inputs);
     bool allConverted = true;
     for (const std::string& input : options.inputs) {
         const std::string output = options.output.empty() ? csvPathFor(input) : options.output;
-        allConverted = convert(input, output) && allConverted;
+        allConverted = convert(input, output, inputs) && allConverted;
     }
     std::cout.flush();
     return allConverted ? 0 : 1;

@@ -1,7 +1,9 @@
 // The flowdeck-log2csv program as a user runs it: several files at once,
 // standard output, a damaged end, files that are not logs, bad arguments.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,6 +85,64 @@ TEST_F(Log2CsvTest, FilesThatAreNotLogsFailWithoutOutputButOthersConvert) {
     EXPECT_NE(r.err.find("empty.log: This log file holds no whole record."), std::string::npos);
     EXPECT_EQ(datalog_test::fileSize(path("notes.csv")), -1);
     EXPECT_EQ(datalog_test::fileSize(path("empty.csv")), -1);
+    EXPECT_EQ(lineCount(TempRoot::readFile(path("good.csv"))), 3u);
+}
+
+TEST_F(Log2CsvTest, NeverWritesOverAnInput) {
+    writeGoodLog("a.log", 1);
+    writeGoodLog("b.log", 2);
+    writeGoodLog("c.log", 3);
+    // c.csv, the output c.log would get, is a link to b.log; d.csv a second
+    // hard link of a.log; e.csv a link to a.log that has no .csv of its own.
+    ASSERT_EQ(::symlink(path("b.log").c_str(), path("c.csv").c_str()), 0);
+    writeGoodLog("d.log", 4);
+    ASSERT_EQ(::link(path("a.log").c_str(), path("d.csv").c_str()), 0);
+    ASSERT_EQ(::symlink("a.log", path("e.csv").c_str()), 0);
+    writeGoodLog("x.log", 1);
+    TempRoot::writeFile(path("x.csv"), "");
+    struct Case {
+        std::string arguments;
+        std::string refused;  // the input whose output is refused
+    };
+    const Case cases[] = {
+        {"-o " + path("a.log") + " " + path("a.log"), "a.log"},
+        {"-o " + path("e.csv") + " " + path("a.log"), "a.log"},  // through a link
+        {path("b.log") + " " + path("c.log"), "c.log"},          // another input
+        {path("d.log") + " " + path("a.log"), "d.log"},          // a hard link
+        // An input that is a CSV's name: its own output is a.csv, but x.log's
+        // output x.csv is an input too.
+        {path("x.log") + " " + path("x.csv"), "x.log"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r = run(c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_NE(r.err.find(c.refused + ": the output "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("is one of the input files; nothing was written"), std::string::npos);
+    }
+    EXPECT_EQ(datalog_test::fileSize(path("a.log")), 44);
+    EXPECT_EQ(datalog_test::fileSize(path("b.log")), 2 * 44);
+    EXPECT_EQ(datalog_test::fileSize(path("c.log")), 3 * 44);
+    EXPECT_EQ(datalog_test::fileSize(path("d.log")), 4 * 44);
+
+    // A dangling link as the output makes a new file: no input is at risk.
+    ASSERT_EQ(::symlink(path("new.csv").c_str(), path("f.csv").c_str()), 0);
+    const ProgramRun made = run("-o " + path("f.csv") + " " + path("a.log"));
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(lineCount(TempRoot::readFile(path("new.csv"))), 2u);
+}
+
+TEST_F(Log2CsvTest, PipesAndFoldersAreRefusedWithoutWaiting) {
+    // A FIFO that nobody writes would block a plain open forever.
+    ASSERT_EQ(::mkfifo(path("pipe.log").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(path("folder.log").c_str(), 0755), 0);
+    writeGoodLog("good.log", 2);
+    const ProgramRun r = run(path("pipe.log") + " " + path("folder.log") + " " + path("good.log"));
+    EXPECT_EQ(r.status, 1);
+    for (const char* name : {"pipe.log: ", "folder.log: "}) {
+        EXPECT_NE(r.err.find(std::string(name) + "This is not a regular file"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(datalog_test::fileSize(path("pipe.csv")), -1);
     EXPECT_EQ(lineCount(TempRoot::readFile(path("good.csv"))), 3u);
 }
 

@@ -2,6 +2,7 @@
 // back, including files damaged by a short write.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +202,8 @@ TEST(LogFileReader, UnreadableAndRecordlessFilesAreErrors) {
     TempRoot root;
     datalog_test::writeLog(root.path() + "/empty.log", {});
     datalog_test::writeLog(root.path() + "/short.log", {}, 43);
+    const std::string fifo = root.path() + "/fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     struct Case {
         std::string path;
         datalog::LogFileError error;
@@ -208,6 +211,7 @@ TEST(LogFileReader, UnreadableAndRecordlessFilesAreErrors) {
     for (const Case& c : std::vector<Case>{
              {root.path() + "/missing.log", datalog::LogFileError::CannotOpen},
              {root.path(), datalog::LogFileError::CannotOpen},  // a folder
+             {fifo, datalog::LogFileError::CannotOpen},         // refused, never waited on
              {root.path() + "/empty.log", datalog::LogFileError::NoWholeRecord},
              {root.path() + "/short.log", datalog::LogFileError::NoWholeRecord},
          }) {

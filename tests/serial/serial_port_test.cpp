@@ -4,8 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 #include "modbus/reply_collector.h"
 #include "modbus/request_frames.h"
@@ -91,14 +96,76 @@ TEST(SerialPort, OpeningAnOpenPortFailsAndKeepsIt) {
 
 TEST(SerialPort, ReportsWhyAnOpenFailed) {
     testsupport::TempRoot root;
-    SerialPort port;
-    EXPECT_FALSE(port.open(PortConfig(root.path() + "/no-such-device")));
-    EXPECT_EQ(port.lastOpenFailure(), OpenFailure::NotFound);
     const std::string plainFile = root.path() + "/plain";
     testsupport::TempRoot::writeFile(plainFile, "not a tty");
-    EXPECT_FALSE(port.open(PortConfig(plainFile)));
-    EXPECT_EQ(port.lastOpenFailure(), OpenFailure::NotASerialPort);
-    EXPECT_FALSE(port.isOpen());
+    const std::string readOnlyFile = root.path() + "/read-only";
+    testsupport::TempRoot::writeFile(readOnlyFile, "");
+    ::chmod(readOnlyFile.c_str(), 0444);
+    const std::string fifo = root.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string dangling = root.path() + "/dangling";
+    ASSERT_EQ(::symlink((root.path() + "/gone").c_str(), dangling.c_str()), 0);
+    const std::string loop = root.path() + "/loop";
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+
+    struct Case {
+        std::string name;
+        OpenFailure failure;
+    };
+    // Nothing but a serial device is blamed on another program or on
+    // permissions: a folder, a file or a pipe is simply not a serial device.
+    const Case cases[] = {
+        {root.path() + "/no-such-device", OpenFailure::NotFound},
+        {dangling, OpenFailure::NotFound},
+        {loop, OpenFailure::NotFound},
+        {"/dev/" + std::string(300, 'x'), OpenFailure::NotFound},
+        {"", OpenFailure::NotFound},
+        {root.path(), OpenFailure::NotASerialPort},
+        {plainFile, OpenFailure::NotASerialPort},
+        {readOnlyFile, OpenFailure::NotASerialPort},
+        {fifo, OpenFailure::NotASerialPort},
+        {"/dev/null", OpenFailure::NotASerialPort},
+    };
+    for (const Case& c : cases) {
+        SerialPort port;
+        EXPECT_FALSE(port.open(PortConfig(c.name))) << c.name;
+        EXPECT_EQ(port.lastOpenFailure(), c.failure) << c.name;
+        EXPECT_FALSE(port.isOpen());
+    }
+}
+
+TEST(SerialPort, LowersDtrAndRtsAfterEachOpen) {
+    PtyPair pty;
+    SerialPort port;
+    std::vector<std::pair<int, int>> cleared;
+    port.setModemLineClearer([&](int fd, int lines) {
+        cleared.emplace_back(fd, lines);
+        return 0;
+    });
+    ASSERT_TRUE(port.open(PortConfig(pty.slavePath())));
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0].second, TIOCM_DTR | TIOCM_RTS);
+    EXPECT_TRUE(::isatty(cleared[0].first)) << "on the port's own descriptor";
+    EXPECT_TRUE(port.modemLinesLowered());
+
+    // Every reopen (Connect closes and reopens) lowers them again.
+    port.close();
+    ASSERT_TRUE(port.open(PortConfig(pty.slavePath())));
+    EXPECT_EQ(cleared.size(), 2u);
+    // A failed open touches no line.
+    EXPECT_FALSE(port.open(PortConfig(pty.slavePath())));
+    EXPECT_EQ(cleared.size(), 2u);
+}
+
+TEST(SerialPort, ALineWithoutModemControlStillOpens) {
+    // A pseudo-terminal has no DTR or RTS: the real ioctl fails there, and
+    // the port works all the same.
+    PtyPair pty;
+    SerialPort port;
+    ASSERT_TRUE(port.open(PortConfig(pty.slavePath())));
+    EXPECT_FALSE(port.modemLinesLowered());
+    EXPECT_EQ(port.write("x"), 1);
+    EXPECT_EQ(pty.receive(1), "x");
 }
 
 TEST(SerialPort, ConstructionOpensSilently) {
