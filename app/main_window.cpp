@@ -178,6 +178,11 @@ void MainWindow::refreshDisplay() {
     view_->update();
 }
 
+void MainWindow::expectReadBack(const std::string& tool,
+                                const std::map<int, std::int32_t>& confirmed) {
+    readBack_.expect(tool, confirmed);
+}
+
 bool MainWindow::refuseWhileLent() {
     if (!line_.lent()) {
         return false;
@@ -219,6 +224,11 @@ void MainWindow::handleCommNotify() {
     if (outcome.settingsPhaseEnded) {
         settings::writeSettingsFile(platform::settingsWorkingCopyPath(), state.settingsImage,
                                     state.settingsWordCount);
+        const std::string differences =
+            readBack_.check(state.settingsImage, state.settingsWordCount);
+        if (!differences.empty()) {
+            messageBox(this, differences, "Warning", BoxIcon::Warning);
+        }
     }
     if (outcome.stored == ReplyOutcome::Stored::Settings) {
         displayScale_.reset();  // the valve's own flow scale again

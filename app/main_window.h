@@ -15,6 +15,7 @@
 #include "app/monitor_cycle.h"
 #include "app/playback_link.h"
 #include "app/status_parts.h"
+#include "app/read_back_check.h"
 #include "app/tools/tool_host.h"
 #include "datalog/log_writer.h"
 #include "datalog/playback.h"
@@ -88,6 +89,8 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     bool controllerConnected() const override;
     const Clock& clock() const override { return clock_; }
     void refreshDisplay() override;
+    void expectReadBack(const std::string& tool,
+                        const std::map<int, std::int32_t>& confirmed) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +128,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
         std::int32_t maxFlow;
     };
     std::optional<DisplayScale> displayScale_;
+    ReadBackCheck readBack_;
     settings::SettingsImage shownSettings_{};
     // A valid reply was handled since the last Connect.
     bool replySinceConnect_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,11 @@ class ToolHost {
     // True when the port is open and a valid reply arrived since Connect.
     virtual bool controllerConnected() const = 0;
     virtual const Clock& clock() const = 0;
+    // After a writing tool: the words it had confirmed, checked against the
+    // valve when the next Connect's settings phase ends. Words that differ
+    // are named in a message.
+    virtual void expectReadBack(const std::string& tool,
+                                const std::map<int, std::int32_t>& confirmed) = 0;
     virtual void refreshDisplay() = 0;
 };
 
