@@ -303,8 +303,8 @@ void MainWindow::changeDisplayScale() {
     settings::SettingsImage scratch = displayedSettings();
     dialogs::ScaleSettingsDialog dialog(this, this, scratch);
     if (dialog.exec() == QDialog::Accepted) {
-        displayScale_ = DisplayScale{scratch[settings::kMinFlowWord],
-                                     scratch[settings::kMaxFlowWord]};
+        displayScale_ =
+            DisplayScale{scratch[settings::kMinFlowWord], scratch[settings::kMaxFlowWord]};
         view_->update();
     }
 }
@@ -324,10 +324,10 @@ void MainWindow::connectController() {
         // Say why now; no polling and no watchdog run without a port.
         pollTimer_.stop();
         cycle_.setPortReady(false);
-        messageBox(this,
-                   serial::describeOpenFailure(port_.lastOpenFailure(), portName_,
-                                               port_.devicePath()),
-                   "Notice", BoxIcon::Warning);
+        messageBox(
+            this,
+            serial::describeOpenFailure(port_.lastOpenFailure(), portName_, port_.devicePath()),
+            "Notice", BoxIcon::Warning);
         view_->update();
         return;
     }

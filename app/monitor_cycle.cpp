@@ -39,8 +39,8 @@ PollRequest MonitorCycle::tick(std::int64_t nowMs) {
         built = modbus::buildReadRequest(state_.deviceAddress, settings::kSettingsFirstRegister,
                                          state_.settingsWordCount, request);
     } else {
-        built = modbus::buildReadRequest(state_.deviceAddress, kFirstRegister,
-                                         kLiveRegisterCount, request);
+        built = modbus::buildReadRequest(state_.deviceAddress, kFirstRegister, kLiveRegisterCount,
+                                         request);
     }
     if (built == 0) {
         poll.request = request;

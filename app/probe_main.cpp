@@ -1,13 +1,19 @@
 // flowdeck-probe: checks the link to the controller without the main window.
-// It opens the port named in comm_config.dat, runs one complete exchange and
-// prints what it read: the live block and the settings block.
+// It opens the port (named in comm_config.dat unless --port says), runs one
+// complete exchange and prints what it read: the live block and the settings
+// block. With --write it writes one register through the confirmed path.
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/clock.h"
 #include "app/first_exchange.h"
+#include "app/link/line_session.h"
+#include "app/link/valve_writer.h"
+#include "app/probe_options.h"
 #include "platform/folders.h"
 #include "serial/comm_config.h"
 #include "serial/serial_port.h"
+#include "settings/register_map.h"
 
 namespace {
 
@@ -28,18 +34,86 @@ void printLive(const std::vector<std::int32_t>& r) {
     std::printf("Software version   %6.1f         selected accel slope %d\n", s(11) / 10.0, s(12));
 }
 
+// Reads the software version (to know which registers the valve has), then
+// writes through the confirmed, journalled path. 0 only when the echo
+// confirmed the write.
+int writeOneRegister(serial::SerialPort& port, const app::ProbeOptions& options) {
+    const app::SystemClock clock;
+    app::LineSession session(port, clock);
+    app::ValveWriter writer(session, clock,
+                            {"flowdeck-probe", options.address, modbus::kDefaultReplyTimeoutMs,
+                             platform::journalFolder()});
+    const app::ProbeOptions::Write write = *options.write;
+    int status = 1;
+    const auto finish = [&](int code) {
+        status = code;
+        QCoreApplication::exit(code);
+    };
+    const int versionRegister = static_cast<int>(settings::live::kSoftwareVersion);
+    session.run(
+        modbus::Transaction::read(options.address, versionRegister, 1,
+                                  modbus::kDefaultReplyTimeoutMs),
+        [&](const modbus::TransactionOutcome& version) {
+            if (version.result != modbus::TransactionResult::Confirmed) {
+                std::fprintf(stderr,
+                             "Nothing was written: the software version could not be "
+                             "read (%s).\n",
+                             modbus::describe(version).c_str());
+                finish(1);
+                return;
+            }
+            const int count = settings::settingsWordCountFor(version.words[0]);
+            const auto word = settings::wordOfRegister(write.reg);
+            if (write.reg != settings::kSaveDataRegister && !settings::wordInSet(*word, count)) {
+                std::fprintf(stderr,
+                             "Nothing was written: this valve has %d settings registers "
+                             "(100 to %d).\n",
+                             count, 99 + count);
+                finish(2);
+                return;
+            }
+            writer.write(write.reg, write.value, std::nullopt, [&](const app::WriteReport& r) {
+                std::printf("Register %d = %d: %s\n", write.reg, write.value, r.text().c_str());
+                if (!r.journalError.empty()) {
+                    std::fprintf(stderr, "%s\n", r.journalError.c_str());
+                }
+                if (writer.serialNumber()) {
+                    std::printf("Journal: %s/SN%d.csv\n", platform::journalFolder().c_str(),
+                                *writer.serialNumber());
+                }
+                finish(r.confirmed() && r.journalError.empty() ? 0 : 1);
+            });
+        });
+    QCoreApplication::exec();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const app::ProbeOptions options = app::parseProbeOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "flowdeck-probe: %s\n", options.error.c_str());
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(app::probeUsageText().c_str(), stdout);
+        return 0;
+    }
     QCoreApplication application(argc, argv);
     platform::createProgramFolders();
 
-    const serial::PortNameRead configured = serial::startupPort();
-    if (configured.refused()) {
-        std::fprintf(stderr, "%s\n", configured.message.c_str());
-        return 1;
+    std::string portName;
+    if (options.port) {
+        portName = *options.port;
+    } else {
+        const serial::PortNameRead configured = serial::startupPort();
+        if (configured.refused()) {
+            std::fprintf(stderr, "%s\n", configured.message.c_str());
+            return 1;
+        }
+        portName = configured.name;
     }
-    const std::string& portName = configured.name;
     serial::SerialPort port;
     if (!port.open(serial::PortConfig(portName))) {
         std::fprintf(
@@ -51,8 +125,12 @@ int main(int argc, char** argv) {
     std::printf("Port %s (%s): 9600 baud, 8 data bits, no parity, 1 stop bit\n", portName.c_str(),
                 port.devicePath().c_str());
 
+    if (options.write) {
+        return writeOneRegister(port, options);
+    }
+
     int status = 1;
-    app::FirstExchange exchange(port, 1);
+    app::FirstExchange exchange(port, options.address);
     exchange.start([&](const app::FirstExchange::Result& result) {
         if (result.ok) {
             printLive(result.live);

@@ -21,9 +21,9 @@ enum class TransactionResult {
 
 struct TransactionOutcome {
     TransactionResult result = TransactionResult::NotSent;
-    int exceptionCode = 0;        // for Refused
-    std::string detail;           // why, in words, when not confirmed
-    WordList words;               // a read's register values, when confirmed
+    int exceptionCode = 0;  // for Refused
+    std::string detail;     // why, in words, when not confirmed
+    WordList words;         // a read's register values, when confirmed
 };
 
 // "confirmed", "refused by the controller (exception 03, illegal data

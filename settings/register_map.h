@@ -80,8 +80,8 @@ struct CalibrationField {
 
 struct SettingsWordInfo {
     int word;
-    const char* name;   // parameterNameTable[word]
-    int minWordCount;   // the smallest settingsWordCount that includes it
+    const char* name;  // parameterNameTable[word]
+    int minWordCount;  // the smallest settingsWordCount that includes it
     WordKind kind;
     std::optional<CalibrationField> field;
 

@@ -42,7 +42,7 @@ bool writeWhole(int fd, const std::string& text) {
 
 bool makeFolder(const std::string& folder) {
     // Creates each missing level, as `mkdir -p` does.
-    for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
         if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
             return false;
@@ -51,7 +51,7 @@ bool makeFolder(const std::string& folder) {
             break;
         }
     }
-    struct stat info{};
+    struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -78,17 +78,17 @@ bool WriteJournal::open(int serialNumber, std::string& error) {
     close();
     const std::string path = pathFor(serialNumber);
     if (!makeFolder(folder_)) {
-        error = "The write journal folder " + folder_ + " cannot be created: " +
-                std::strerror(errno) + ".";
+        error = "The write journal folder " + folder_ +
+                " cannot be created: " + std::strerror(errno) + ".";
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                          0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         error = "The write journal " + path + " cannot be written: " + std::strerror(errno) + ".";
         return false;
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         error = "The write journal " + path + " is not a regular file.";

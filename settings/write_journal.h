@@ -10,13 +10,13 @@ namespace settings {
 // One write attempt as the journal records it.
 struct JournalEntry {
     std::time_t when = 0;
-    std::string tool;                   // "Calibration Data", "flowdeck-probe" ...
+    std::string tool;  // "Calibration Data", "flowdeck-probe" ...
     int reg = 0;
-    std::string name;                   // the register's parameter name
-    std::optional<std::int32_t> before; // what the settings image held; none when unknown
-    std::int32_t sent = 0;              // the value sent
-    std::string result;                 // "confirmed", "refused (exception 03) ..." ...
-    bool store = false;                 // the store command
+    std::string name;                    // the register's parameter name
+    std::optional<std::int32_t> before;  // what the settings image held; none when unknown
+    std::int32_t sent = 0;               // the value sent
+    std::string result;                  // "confirmed", "refused (exception 03) ..." ...
+    bool store = false;                  // the store command
 };
 
 // The write journal of one valve: NVLLiquidValve/journal/SN<serial>.csv, one

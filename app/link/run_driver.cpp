@@ -10,8 +10,7 @@ RunDriver::RunDriver(ValveWriter& writer, const Clock& clock, int paceMs)
     QObject::connect(&paceTimer_, &QTimer::timeout, [this] { sendNext(); });
 }
 
-bool RunDriver::start(settings::WriteRun run, settings::SettingsImage& image,
-                      Callbacks callbacks) {
+bool RunDriver::start(settings::WriteRun run, settings::SettingsImage& image, Callbacks callbacks) {
     if (running() || !run.refusal().empty()) {
         return false;
     }

@@ -24,7 +24,10 @@ modbus::TransactionOutcome notSent(const std::string& why) {
 }  // namespace
 
 ValveWriter::ValveWriter(LineSession& session, const Clock& clock, Config config)
-    : session_(session), clock_(clock), config_(std::move(config)), journal_(config_.journalFolder) {}
+    : session_(session),
+      clock_(clock),
+      config_(std::move(config)),
+      journal_(config_.journalFolder) {}
 
 bool ValveWriter::write(int reg, std::int32_t value, std::optional<std::int32_t> before,
                         Done done) {
@@ -68,9 +71,10 @@ void ValveWriter::withSerialNumber(std::function<void(const std::string& error)>
                  [this, next, openJournal](const modbus::TransactionOutcome& outcome) {
                      if (outcome.result != modbus::TransactionResult::Confirmed ||
                          outcome.words.size() != 1) {
-                         next("the valve's serial number could not be read for the write "
-                              "journal (" +
-                              modbus::describe(outcome) + ")");
+                         next(
+                             "the valve's serial number could not be read for the write "
+                             "journal (" +
+                             modbus::describe(outcome) + ")");
                          return;
                      }
                      serial_ = outcome.words[0];
@@ -80,24 +84,23 @@ void ValveWriter::withSerialNumber(std::function<void(const std::string& error)>
 
 void ValveWriter::send(int reg, std::int32_t value, std::optional<std::int32_t> before) {
     const bool store = reg == settings::kSaveDataRegister && value == settings::kStoreCommand;
-    session_.run(
-        modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs),
-        [this, reg, value, before, store](const modbus::TransactionOutcome& outcome) {
-            settings::JournalEntry entry;
-            entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
-            entry.tool = config_.tool;
-            entry.reg = reg;
-            entry.name = nameOfRegister(reg);
-            entry.before = before;
-            entry.sent = value;
-            entry.result = modbus::describe(outcome);
-            entry.store = store;
-            WriteReport report{outcome, {}};
-            if (journal_.append(entry, report.journalError)) {
-                ++journalled_;
-            }
-            finish(report);
-        });
+    session_.run(modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs),
+                 [this, reg, value, before, store](const modbus::TransactionOutcome& outcome) {
+                     settings::JournalEntry entry;
+                     entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
+                     entry.tool = config_.tool;
+                     entry.reg = reg;
+                     entry.name = nameOfRegister(reg);
+                     entry.before = before;
+                     entry.sent = value;
+                     entry.result = modbus::describe(outcome);
+                     entry.store = store;
+                     WriteReport report{outcome, {}};
+                     if (journal_.append(entry, report.journalError)) {
+                         ++journalled_;
+                     }
+                     finish(report);
+                 });
 }
 
 void ValveWriter::finish(const WriteReport& report) {

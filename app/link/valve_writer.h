@@ -29,7 +29,7 @@ struct WriteReport {
 class ValveWriter {
   public:
     struct Config {
-        std::string tool;           // who writes, for the journal
+        std::string tool;  // who writes, for the journal
         int address = 1;
         int timeoutMs = modbus::kDefaultReplyTimeoutMs;
         std::string journalFolder;  // NVLLiquidValve/journal

@@ -1,3 +1,5 @@
+#include "modbus/transaction.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,7 +9,6 @@
 #include "modbus/line_gatherer.h"
 #include "modbus/reply_frames.h"
 #include "modbus/request_frames.h"
-#include "modbus/transaction.h"
 
 namespace {
 
@@ -66,9 +67,11 @@ TEST(Transaction, AWriteIsDecidedOnlyByAValidEchoOfItself) {
         {"a late read reply, then the echo",
          {modbus::readReplyLine(1, std::vector<int>{1, 2}), good},
          TransactionResult::Confirmed},
-        {"an exception to a read", {modbus::replyLine(std::vector<std::uint8_t>{1, 0x83, 2})},
+        {"an exception to a read",
+         {modbus::replyLine(std::vector<std::uint8_t>{1, 0x83, 2})},
          TransactionResult::NoReply},
-        {"an exception to the write", {modbus::replyLine(std::vector<std::uint8_t>{1, 0x86, 3})},
+        {"an exception to the write",
+         {modbus::replyLine(std::vector<std::uint8_t>{1, 0x86, 3})},
          TransactionResult::Refused},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "settings/register_map.h"
-#include "settings/valve_parameters.h"
 #include "settings/value_text.h"
+#include "settings/valve_parameters.h"
 #include "settings/write_run.h"
 
 namespace {
@@ -25,7 +25,7 @@ TEST(RegisterMap, SixtyEightFieldsInDisplayOrderWithTheirOwnControls) {
     }
     EXPECT_EQ(words.size(), 68u);
     EXPECT_EQ(controls.size(), 68u);
-    EXPECT_EQ(settings::wordOfControlId(164), 16);  // Actuator Offset
+    EXPECT_EQ(settings::wordOfControlId(164), 16);   // Actuator Offset
     EXPECT_EQ(settings::wordOfControlId(196), 117);  // PID Flow / Derivative
 }
 

@@ -1,3 +1,5 @@
+#include "settings/write_journal.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/write_journal.h"
 #include "tests/support/temp_root.h"
 
 namespace {
