@@ -49,7 +49,8 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     : port_(port),
       clock_(clock),
       endpoint_(*this),
-      line_(port, {[this] { pollTimer_.stop(); }, [this] { postCommand(cmd::kConnect); }}),
+      line_(port, {[this] { lendLine(); }, [this] { postCommand(cmd::kConnect); }}),
+      portWait_(clock, platform::portLinkFolder(), [this] { portCameBack(); }),
       log_([&clock] { return clock.now(); }),
       playbackChart_(display_.chart()),
       playbackGauges_(
@@ -67,7 +68,7 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     status_ = std::make_unique<StatusParts>(*statusBar());
     status_->setText(0, "KFR22 S/N :");
     status_->setText(1, "Software Ver :");
-    status_->setText(2, resources::kStatusNotice);
+    showLink(LinkStatus::State::Connecting);
     refreshRejectionTip();
 
     view_ = new MonitorView(this, [this](platform::Canvas& canvas, int width, int height) {
@@ -159,7 +160,54 @@ void MainWindow::portOpenedAtStart(bool open) {
     cycle_.setPortReady(open);
     if (!open) {
         pollTimer_.stop();
+        portNotOpened();
     }
+}
+
+void MainWindow::portNotOpened() {
+    // A port that is not there yet (the adapter not plugged in) is waited
+    // for; other failures need the user.
+    if (port_.lastOpenFailure() == serial::OpenFailure::NotFound) {
+        portWait_.start(portName_, serial::PortWatcher::Wait::ForPresence);
+        showLink(LinkStatus::State::WaitingForPort,
+                 "waiting for " + portName_ + " to be plugged in");
+        return;
+    }
+    showLink(LinkStatus::State::NoPort, portName_ + " could not be opened");
+}
+
+void MainWindow::portCameBack() {
+    if (line_.lent()) {
+        return;  // the tool's hand-back runs Connect
+    }
+    if (!openAndPoll()) {
+        // Not ready yet (a node that is going away, permissions still being
+        // set): look again in a second, without a box.
+        portWait_.start(portName_, serial::PortWatcher::Wait::ForPresence);
+        showLink(
+            LinkStatus::State::WaitingForPort,
+            "waiting for " + portName_ + " to open (" +
+                serial::describeOpenFailure(port_.lastOpenFailure(), portName_, port_.devicePath())
+                    .substr(0, 80) +
+                ")");
+        return;
+    }
+    reconnectNote_ = "Reconnected to " + portName_ + " at " + timeOfDay(clock_.now());
+}
+
+void MainWindow::lendLine() {
+    pollTimer_.stop();
+    portWait_.stop();
+    showLink(LinkStatus::State::ToolHoldsLine, "the line is lent to " + line_.borrower());
+}
+
+void MainWindow::showLink(LinkStatus::State state, const std::string& detail) {
+    if (state != LinkStatus::State::Live) {
+        reconnectNote_.clear();
+    }
+    link_.set(state, clock_.now(), detail);
+    const std::string notice = reconnectNote_.empty() ? resources::kStatusNotice : reconnectNote_;
+    status_->setText(2, QString::fromStdString(noticeText(link_, logHealth_.statusText(), notice)));
 }
 
 void MainWindow::storeConfirmedWord(int word, std::int32_t value) {
@@ -241,7 +289,10 @@ void MainWindow::handleCommNotify() {
         status_->setText(3, QString::fromStdString(statusTimeText(
                                 now.year, now.month, now.day, now.hour, now.minute, now.second)));
         // The file's hour and the status bar's time come from one reading.
-        log_.appendAt(now, state.serialNumber, state.liveRegisters, logEnabled_);
+        const auto appended =
+            log_.appendAt(now, state.serialNumber, state.liveRegisters, logEnabled_);
+        logHealth_.record(appended, log_.lastError(), log_.lastPath());
+        showLink(LinkStatus::State::Live);
     }
     refreshRejectionTip();
     view_->update();
@@ -251,11 +302,14 @@ void MainWindow::handleCommNotify() {
 void MainWindow::handleLineLost() {
     // The line hung up (a USB adapter pulled out): no reply can come, so say
     // so now instead of waiting for the watchdog.
+    // It is watched for and reconnected by itself when it comes back.
     pollTimer_.stop();
-    messageBox(this,
-               "The connection to the controller was lost: the serial port " + portName_ +
-                   " hung up (was the adapter unplugged?).\nReconnect it, then choose Connect.",
-               "Warning", BoxIcon::Warning);
+    // Any device at the path counts; opening it tells a dead node from a
+    // new one (a replugged adapter may come back as the very same node).
+    portWait_.start(portName_, serial::PortWatcher::Wait::ForPresence);
+    showLink(
+        LinkStatus::State::WaitingForPort,
+        "the line " + portName_ + " hung up (adapter unplugged?); waiting for it to come back");
     view_->update();
 }
 
@@ -264,6 +318,7 @@ void MainWindow::handleCommTimeout() {
         return;  // polling already stopped: a late expiry says nothing twice
     }
     pollTimer_.stop();
+    showLink(LinkStatus::State::TimedOut);
     messageBox(this, "Communication Time-Out", "Warning", BoxIcon::Warning);
     view_->update();
 }
@@ -317,19 +372,26 @@ void MainWindow::connectController() {
     if (refuseWhileLent()) {
         return;
     }
-    playbackActive_ = false;
-    display_.clearChart();
-    replySinceConnect_ = false;
-    if (!line_.reopen(portName_)) {
+    portWait_.stop();
+    if (!openAndPoll()) {
         // Say why now; no polling and no watchdog run without a port.
-        pollTimer_.stop();
-        cycle_.setPortReady(false);
         messageBox(
             this,
             serial::describeOpenFailure(port_.lastOpenFailure(), portName_, port_.devicePath()),
             "Notice", BoxIcon::Warning);
+        portNotOpened();
+    }
+}
+
+bool MainWindow::openAndPoll() {
+    playbackActive_ = false;
+    display_.clearChart();
+    replySinceConnect_ = false;
+    if (!line_.reopen(portName_)) {
+        pollTimer_.stop();
+        cycle_.setPortReady(false);
         view_->update();
-        return;
+        return false;
     }
     cycle_.setPortReady(true);
     armForThisWindow();
@@ -341,7 +403,9 @@ void MainWindow::connectController() {
         0, QString("KFR22 S/N :%1").arg(cycle_.state().settingsImage[settings::kSerialNumberWord]));
     pollTimer_.start(kPollPeriodMs);
     cycle_.restartWatchdog(clock_.processMs());
+    showLink(LinkStatus::State::Connecting);
     platform::postMessage(handle(), platform::WM_COMMNOTIFY, 0, 0);
+    return true;
 }
 
 void MainWindow::disconnectController() {
@@ -349,10 +413,12 @@ void MainWindow::disconnectController() {
         return;
     }
     pollTimer_.stop();
+    portWait_.stop();
     port_.clear();
     if (port_.isOpen()) {
         port_.close();
     }
+    showLink(LinkStatus::State::Disconnected);
 }
 
 void MainWindow::setLogging(bool enabled) {
@@ -371,6 +437,7 @@ void MainWindow::changeCommPort() {
         return;
     }
     pollTimer_.stop();
+    portWait_.stop();
     portName_ = dialog.settings()->portName;
     cycle_.setDeviceAddress(dialog.settings()->deviceAddress);
     line_.reopen(portName_);
@@ -398,6 +465,8 @@ void MainWindow::playBack() {
     // back; the log file is closed after every sample already.
     playbackActive_ = true;
     pollTimer_.stop();
+    portWait_.stop();
+    showLink(LinkStatus::State::PlayingBack);
     port_.clear();
     if (port_.isOpen()) {
         port_.close();

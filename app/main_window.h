@@ -11,12 +11,15 @@
 #include "app/clock.h"
 #include "app/command_table.h"
 #include "app/link/line_owner.h"
+#include "app/link/port_wait.h"
+#include "app/link_status.h"
 #include "app/main_display.h"
 #include "app/monitor_cycle.h"
 #include "app/playback_link.h"
 #include "app/read_back_check.h"
 #include "app/status_parts.h"
 #include "app/tools/tool_host.h"
+#include "datalog/log_health.h"
 #include "datalog/log_writer.h"
 #include "datalog/playback.h"
 #include "modbus/reply_text.h"
@@ -56,6 +59,11 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     MonitorView& view() { return *view_; }
     MainDisplay& display() { return display_; }
     QString statusText(int part) const { return status_->text(part); }
+    const LinkStatus& link() const { return link_; }
+    // Looks for a port being waited for now (the timer does it once a
+    // second).
+    void checkWaitingPort() { portWait_.check(); }
+    bool waitingForPort() const { return portWait_.waiting(); }
     bool pollTimerActive() const { return pollTimer_.isActive(); }
     int pollTimerInterval() const { return pollTimer_.interval(); }
     bool logEnabled() const { return logEnabled_; }
@@ -109,6 +117,13 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     void handleCommTimeout();
     void handleLineLost();
     void connectController();
+    // Opens the port and starts polling with a new settings phase; false
+    // when the port could not be opened.
+    bool openAndPoll();
+    void portNotOpened();
+    void portCameBack();
+    void lendLine();
+    void showLink(LinkStatus::State state, const std::string& detail = {});
     void disconnectController();
     void setLogging(bool enabled);
     void changeCommPort();
@@ -129,6 +144,10 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     };
     std::optional<DisplayScale> displayScale_;
     ReadBackCheck readBack_;
+    LinkStatus link_;
+    PortWait portWait_;
+    datalog::LogHealth logHealth_;
+    std::string reconnectNote_;
     settings::SettingsImage shownSettings_{};
     // A valid reply was handled since the last Connect.
     bool replySinceConnect_ = false;

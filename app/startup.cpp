@@ -45,7 +45,16 @@ bool startUp(MainWindow& window, serial::SerialPort& port, bool show) {
     if (show) {
         showWithFadeIn(window);
     }
-    window.setPortName(serial::startupPortName());
+    const serial::PortNameRead configured = serial::startupPort();
+    if (configured.refused()) {
+        // A bad comm_config.dat opens nothing: the name in it is not to be
+        // trusted to be the controller's.
+        window.portOpenedAtStart(false);
+        dialogs::showMessageBox({nullptr, configured.message, "Notice", dialogs::BoxIcon::Warning,
+                                 dialogs::BoxButtons::Ok});
+        return false;
+    }
+    window.setPortName(configured.name);
 
     const bool open = window.line().reopen(window.portName());
     window.portOpenedAtStart(open);

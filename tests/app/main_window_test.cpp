@@ -155,17 +155,6 @@ TEST(MainWindowWatchdog, WarnsOnceAfterTwentySecondsOfSilence) {
     EXPECT_EQ(f.boxes.count("Communication Time-Out"), 1u) << "shown once: polling stopped";
 }
 
-TEST(MainWindowConnect, SaysAtOnceWhenTheLineHangsUp) {
-    MainWindowFixture f(28, {"--hang-up-after", "6"});
-    ASSERT_TRUE(f.runUntil([&] { return f.port->lineDown(); }));
-    ASSERT_TRUE(f.runUntil([&] { return !f.window->pollTimerActive(); }));
-    ASSERT_EQ(f.boxes.boxes.size(), 1u);
-    EXPECT_NE(f.boxes.boxes[0].text.find("hung up"), std::string::npos);
-    EXPECT_EQ(f.boxes.boxes[0].caption, "Warning");
-    f.runUntil([] { return false; }, 500);
-    EXPECT_EQ(f.boxes.boxes.size(), 1u) << "reported once; nothing spins";
-}
-
 TEST(MainWindowConnect, ReconnectsAfterDisconnect) {
     MainWindowFixture f;
     ASSERT_TRUE(

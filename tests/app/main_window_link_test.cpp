@@ -1,0 +1,161 @@
+// The main window keeps the link by itself: a new settings phase at every
+// Connect, a port that is missing or unplugged waited for and reconnected,
+// the line lent to one tool at a time, and values that are not live never
+// passing for live ones.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QLineEdit>
+#include <cstdio>
+
+#include "app/command_ids.h"
+#include "app/main_window.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+using app::LinkStatus;
+using app::cmd::kConnect;
+using app::cmd::kDisconnect;
+using testsupport::MainWindowFixture;
+using testsupport::SimProcess;
+using testsupport::TempRoot;
+
+bool settled(MainWindowFixture& f) {
+    return !f.state().settingsReadPending && !f.state().wakeUpPhase;
+}
+
+std::string notice(MainWindowFixture& f) {
+    return f.window->statusText(2).toStdString();
+}
+
+SimProcess::Options simAtCom2(std::vector<std::string> arguments = {}) {
+    SimProcess::Options options;
+    options.linkPath = platform::portLinkFolder() + "COM2";
+    options.extraArguments = std::move(arguments);
+    return options;
+}
+
+TEST(MainWindowLink, ASwappedValveIsReadAgainAtConnectAndItsSamplesFollowIt) {
+    MainWindowFixture f(28, {}, false);
+    auto sim = std::make_unique<SimProcess>(simAtCom2({"--serial", "111"}));
+    f.window->command(kConnect);
+    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.state().serialNumber == 111; }));
+    ASSERT_TRUE(
+        f.runUntil([&] { return f.window->lastLogPath().find("111") != std::string::npos; }));
+
+    f.window->command(kDisconnect);
+    sim.reset();  // the valve is swapped on the bench
+    sim = std::make_unique<SimProcess>(simAtCom2({"--serial", "222"}));
+    f.window->command(kConnect);
+    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.state().serialNumber == 222; }));
+    ASSERT_TRUE(
+        f.runUntil([&] { return f.window->lastLogPath().find("222") != std::string::npos; }));
+    EXPECT_EQ(f.window->statusText(0).toStdString(), "KFR22 S/N : 222");
+}
+
+TEST(MainWindowLink, AMissingPortIsWaitedForAndMonitoringBeginsByItself) {
+    MainWindowFixture f(28, {}, false);
+    EXPECT_FALSE(f.window->pollTimerActive()) << "no polling and no watchdog without a port";
+    EXPECT_TRUE(f.window->waitingForPort());
+    EXPECT_NE(notice(f).find("Not live since"), std::string::npos) << notice(f);
+    EXPECT_NE(notice(f).find("waiting for COM2"), std::string::npos) << notice(f);
+
+    // Twenty silent seconds stack no time-out box on the start-up notice.
+    f.clock.ms += 30000;
+    f.runUntil([] { return false; }, 300);
+    EXPECT_EQ(f.boxes.count("Communication Time-Out"), 0u);
+
+    SimProcess sim(simAtCom2());
+    f.clock.ms += 1000;
+    f.window->checkWaitingPort();
+    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.window->link().live(); }));
+    EXPECT_NE(notice(f).find("Reconnected to COM2"), std::string::npos) << notice(f);
+    EXPECT_EQ(f.boxes.boxes.size(), 1u) << "only the start-up notice";
+}
+
+TEST(MainWindowLink, AnUnpluggedAdapterIsReconnectedWithoutAClick) {
+    MainWindowFixture f(28, {"--unplug-every", "4s", "--unplug-for", "300ms"});
+    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.window->link().live(); }));
+    ASSERT_TRUE(f.runUntil([&] { return f.window->waitingForPort(); }));
+    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_NE(notice(f).find("hung up"), std::string::npos) << notice(f);
+    // Each second of the clock lets the window look for the port once.
+    ASSERT_TRUE(f.runUntil([&] {
+        if (f.window->waitingForPort()) {
+            f.clock.ms += 1000;
+            f.window->checkWaitingPort();
+        }
+        return f.window->link().live();
+    })) << notice(f);
+    EXPECT_TRUE(f.window->pollTimerActive());
+    EXPECT_NE(notice(f).find("Reconnected"), std::string::npos) << notice(f);
+    EXPECT_TRUE(f.boxes.boxes.empty()) << "no box to click away";
+}
+
+TEST(MainWindowLink, ConnectWithoutAPortSaysWhyAtOnce) {
+    MainWindowFixture f;
+    ASSERT_TRUE(f.runUntil([&] { return settled(f); }));
+    f.window->command(kDisconnect);
+    EXPECT_NE(notice(f).find("disconnected"), std::string::npos);
+    f.sim.reset();
+    const std::size_t before = f.boxes.boxes.size();
+    f.window->command(kConnect);
+    ASSERT_EQ(f.boxes.boxes.size(), before + 1) << "at once, not twenty seconds later";
+    EXPECT_NE(f.boxes.boxes.back().text.find("does not exist"), std::string::npos);
+    EXPECT_FALSE(f.window->pollTimerActive());
+    f.clock.ms += 30000;
+    f.runUntil([] { return false; }, 300);
+    EXPECT_EQ(f.boxes.boxes.size(), before + 1) << "no second box stacks on the first";
+}
+
+TEST(MainWindowLink, CancelInCommPortKeepsMonitoring) {
+    MainWindowFixture f;
+    ASSERT_TRUE(f.runUntil([&] { return settled(f); }));
+    testsupport::DialogAnswerer answerer({[](QDialog& dialog) { dialog.reject(); }});
+    f.window->command(app::cmd::kCommPort);
+    EXPECT_EQ(answerer.answered(), 1u);
+    EXPECT_TRUE(f.window->pollTimerActive());
+    const std::int64_t at = f.state().lastResponseClock;
+    f.clock.ms += 100;
+    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseClock > at; }));
+}
+
+TEST(MainWindowLink, TheLineIsLentToOneToolAtATime) {
+    MainWindowFixture f;
+    ASSERT_TRUE(f.runUntil([&] { return settled(f); }));
+    std::string refusal;
+    auto lease = f.window->borrowLine("Accel Schedule", refusal);
+    ASSERT_TRUE(lease);
+    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_NE(notice(f).find("lent to Accel Schedule"), std::string::npos) << notice(f);
+    EXPECT_FALSE(f.window->borrowLine("Calibration Data", refusal));
+    EXPECT_NE(refusal.find("in use by Accel Schedule"), std::string::npos);
+
+    // Connect cannot take the line from the tool.
+    const std::size_t before = f.boxes.boxes.size();
+    f.window->command(kConnect);
+    ASSERT_EQ(f.boxes.boxes.size(), before + 1);
+    EXPECT_NE(f.boxes.boxes.back().text.find("in use by Accel Schedule"), std::string::npos);
+    EXPECT_FALSE(f.window->pollTimerActive());
+
+    lease.reset();  // the tool gives the line back: the window runs Connect
+    ASSERT_TRUE(f.runUntil([&] { return f.window->pollTimerActive(); }));
+    const std::int64_t at = f.state().lastResponseClock;
+    f.clock.ms += 100;
+    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseClock > at; }));
+}
+
+TEST(MainWindowLink, ALogFileThatCannotBeWrittenIsReportedOnceAndItsResumeToo) {
+    MainWindowFixture f;
+    ASSERT_TRUE(f.runUntil([&] { return !f.window->lastLogPath().empty(); }));
+    const std::string path = f.window->lastLogPath();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);  // a folder where the log file goes
+    ASSERT_TRUE(f.runUntil([&] { return notice(f).find("Logging failed") != std::string::npos; }));
+    EXPECT_TRUE(f.boxes.boxes.empty()) << "said in the status bar, not a box per record";
+    ASSERT_EQ(::rmdir(path.c_str()), 0);
+    ASSERT_TRUE(f.runUntil([&] { return notice(f).find("Logging resumed") != std::string::npos; }));
+}
+
+}  // namespace
