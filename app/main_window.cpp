@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/command_ids.h"
 #include "app/link/line_events.h"
 #include "app/monitor_view.h"
+#include "app/poll_period.h"
 #include "app/tools/tools.h"
 #include "dialogs/comm_settings_dialog.h"
 #include "dialogs/message_box.h"
@@ -88,7 +90,7 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     // The watchdog counts from the start of the program.
     cycle_.restartWatchdog(clock_.processMs());
     connect(&pollTimer_, &QTimer::timeout, this, [this] { pollTick(); });
-    pollTimer_.start(kFirstPollPeriodMs);
+    pollTimer_.start(pollPeriodMs(kFirstPollPeriodMs));
 }
 
 MainWindow::~MainWindow() = default;
@@ -204,6 +206,14 @@ void MainWindow::lendLine() {
 void MainWindow::showLink(LinkStatus::State state, const std::string& detail) {
     if (state != LinkStatus::State::Live) {
         reconnectNote_.clear();
+    }
+    if (state == LinkStatus::State::Live &&
+        link_.state() == LinkStatus::State::Connecting && !reconnectNote_.empty()) {
+        // One line on stderr per reconnect, for soak runs to time them.
+        std::fprintf(stderr, "flowdeck: live again on %s at %.3f\n", portName_.c_str(),
+                     std::chrono::duration<double>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count());
     }
     link_.set(state, clock_.now(), detail);
     const std::string notice = reconnectNote_.empty() ? resources::kStatusNotice : reconnectNote_;
@@ -401,7 +411,7 @@ bool MainWindow::openAndPoll() {
     port_.write(std::string(1, modbus::kSub));
     status_->setText(
         0, QString("KFR22 S/N :%1").arg(cycle_.state().settingsImage[settings::kSerialNumberWord]));
-    pollTimer_.start(kPollPeriodMs);
+    pollTimer_.start(pollPeriodMs(kPollPeriodMs));
     cycle_.restartWatchdog(clock_.processMs());
     showLink(LinkStatus::State::Connecting);
     platform::postMessage(handle(), platform::WM_COMMNOTIFY, 0, 0);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -195,7 +197,8 @@ class Simulator {
         line_.reset();
         link_.reset();
         cycle_.unplugged(now);
-        std::fprintf(stderr, "kfr22-sim: unplugged the line and removed the link\n");
+        std::fprintf(stderr, "kfr22-sim: unplugged the line and removed the link at %.3f\n",
+                     wallSeconds());
     }
 
     void waitUnplugged(Clock::time_point now, const sigset_t& waitMask) {
@@ -205,8 +208,9 @@ class Simulator {
                 plugIn();
                 cycle_.pluggedIn(now);
                 retryPlugInAt_.reset();
-                std::fprintf(stderr, "kfr22-sim: plugged the line back in: %s -> %s\n",
-                             shownLinkName(link_->linkPath()).c_str(), link_->devicePath().c_str());
+                std::fprintf(stderr, "kfr22-sim: plugged the line back in: %s -> %s at %.3f\n",
+                             shownLinkName(link_->linkPath()).c_str(), link_->devicePath().c_str(),
+                             wallSeconds());
                 return;
             } catch (const std::exception& error) {
                 // Something else sits at the path now; try again in a while.
@@ -255,6 +259,7 @@ class Simulator {
                 continue;
             }
             const Exchange exchange = handler_.handle(frame);
+            ++heard_;
             log(exchange.request, outcomeName(exchange.outcome), exchange.reply);
             if (exchange.reply.empty()) {
                 continue;
@@ -271,6 +276,20 @@ class Simulator {
         }
     }
 
+    // Wall-clock seconds, so a soak run can line up the simulator's plug-ins
+    // with the program's reconnects.
+    static double wallSeconds() {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+
+  public:
+    void summary() const {
+        std::fprintf(stderr, "kfr22-sim: requests answered or refused: %llu\n",
+                     static_cast<unsigned long long>(heard_));
+    }
+
+  private:
     void log(const std::string& request, const char* outcome, const std::string& reply) const {
         if (options_.logRequests) {
             std::fprintf(stderr, "kfr22-sim: <- %s (%s)%s%s\n", request.c_str(), outcome,
@@ -300,6 +319,7 @@ class Simulator {
     // Since when the line waits to be hung up or unplugged.
     std::optional<Clock::time_point> leavingSince_;
     std::optional<Clock::time_point> retryPlugInAt_;
+    std::uint64_t heard_ = 0;  // requests handled (not counting wake-up bytes)
 };
 
 }  // namespace
@@ -309,7 +329,9 @@ int runSimulator(const SimOptions& options) {
     try {
         Simulator simulator(options);
         simulator.announce();
-        return simulator.run(waitMask);
+        const int status = simulator.run(waitMask);
+        simulator.summary();
+        return status;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kfr22-sim: %s\n", error.what());
         return 1;
