@@ -3,9 +3,11 @@
 // prints what it read: the live block and the settings block.
 #include <QCoreApplication>
 #include <cstdio>
+#include <string_view>
 
 #include "app/first_exchange.h"
 #include "platform/folders.h"
+#include "resources/version.h"
 #include "serial/comm_config.h"
 #include "serial/serial_port.h"
 
@@ -31,6 +33,10 @@ void printLive(const std::vector<std::int32_t>& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("flowdeck-probe %s\n", resources::kProjectVersion);
+        return 0;
+    }
     QCoreApplication application(argc, argv);
     platform::createProgramFolders();
 

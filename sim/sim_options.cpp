@@ -61,6 +61,8 @@ Faults for tests (replies are counted from 1):
                        adapter does, remove the link and exit
 
   --help               show this text
+  --version            (without N, last or before another option) print
+                       the program's version
 
 Unsupported functions get exception 1, registers outside the two blocks
 exception 2, a bad count or value exception 3, a failed store exception 4.
@@ -112,6 +114,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                 return fail("needs a path");
             }
             (arg == "--link" ? o.linkPath : o.controller.storePath) = std::string(*text);
+        } else if (arg == "--version" && (i + 1 >= argc || argv[i + 1][0] == '-')) {
+            parsed.showVersion = true;
         } else if (arg == "--version") {
             const auto v = intValue(10, 99);
             if (!v) {
