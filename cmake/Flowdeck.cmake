@@ -9,6 +9,14 @@ if(FLOWDECK_WERROR)
     list(APPEND FLOWDECK_WARNINGS -Werror)
 endif()
 
+if(FLOWDECK_SANITIZE AND FLOWDECK_TSAN)
+    message(FATAL_ERROR "FLOWDECK_SANITIZE and FLOWDECK_TSAN cannot be combined")
+endif()
+if(FLOWDECK_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(FLOWDECK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer -g)
