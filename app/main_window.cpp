@@ -75,7 +75,8 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
         inputs.playbackActive = playbackActive_;
         inputs.showPlaybackPosition = [this] { playback_.showPosition(); };
         inputs.calendarSeconds = clock_.now().calendarSeconds;
-        display_.compose(canvas, width, height, inputs);
+        inputs.keptFrame = view_->composingOnKeptFrame();
+        return display_.compose(canvas, width, height, inputs);
     });
     view_->setFocusPolicy(Qt::StrongFocus);
     setCentralWidget(view_);
@@ -190,9 +191,12 @@ void MainWindow::handleCommNotify() {
                                 now.year, now.month, now.day, now.hour, now.minute, now.second)));
         // The file's hour and the status bar's time come from one reading.
         log_.appendAt(now, state.serialNumber, state.liveRegisters, logEnabled_);
+        if (!playbackActive_) {
+            display_.addLivePoint(state.liveRegisters, state.settingsImage, now.calendarSeconds);
+        }
     }
     refreshRejectionTip();
-    view_->update();
+    view_->refresh();
     armForThisWindow();
 }
 
