@@ -1,5 +1,6 @@
 #include "app/main_display.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -442,8 +443,15 @@ bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Ste
     change.whole = false;
     change.rects.clear();
     restoreSavedUnder(canvas, change);
-    for (const auto* list : {&lastMovingRects_, &now}) {
-        for (const platform::PixelRect& rect : *list) {
+    // What moves mostly lands where it was: each rectangle once.
+    std::vector<platform::PixelRect> dirty = lastMovingRects_;
+    for (const platform::PixelRect& rect : now) {
+        if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
+            dirty.push_back(rect);
+        }
+    }
+    {
+        for (const platform::PixelRect& rect : dirty) {
             const platform::PixelRect r{
                 std::max(rect.left, area.left), std::max(rect.top, area.top),
                 std::min(rect.right, area.right), std::min(rect.bottom, area.bottom)};

@@ -1,6 +1,7 @@
 #include "platform/bounds_canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -9,6 +10,8 @@ namespace {
 
 // Antialiased glyphs may reach a little past their advance on either side.
 constexpr int kGlyphOverhang = 3;
+// The shorter side of the pieces a slanted line is covered with.
+constexpr int kLinePiece = 12;
 
 }  // namespace
 
@@ -108,10 +111,21 @@ void BoundsCanvas::MoveTo(int x, int y) {
     y_ = y;
 }
 
+// A slanted line is covered piece by piece, so that a long needle does not
+// claim the whole square it spans.
 void BoundsCanvas::LineTo(int x, int y) {
     const int reach = penReach();
-    add(std::min(x_, x) - reach, std::min(y_, y) - reach, std::max(x_, x) + reach + 1,
-        std::max(y_, y) + reach + 1);
+    const int dx = x - x_;
+    const int dy = y - y_;
+    const int pieces = std::max(1, std::min(std::abs(dx), std::abs(dy)) / kLinePiece);
+    for (int i = 0; i < pieces; ++i) {
+        const int x0 = x_ + dx * i / pieces;
+        const int y0 = y_ + dy * i / pieces;
+        const int x1 = x_ + dx * (i + 1) / pieces;
+        const int y1 = y_ + dy * (i + 1) / pieces;
+        add(std::min(x0, x1) - reach, std::min(y0, y1) - reach, std::max(x0, x1) + reach + 1,
+            std::max(y0, y1) + reach + 1);
+    }
     x_ = x;
     y_ = y;
 }
