@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/clock.h"
 #include "app/main_window.h"
@@ -10,6 +11,7 @@
 #include "platform/display_text.h"
 #include "platform/folders.h"
 #include "platform/instance_lock.h"
+#include "resources/version.h"
 #include "serial/serial_port.h"
 
 namespace {
@@ -30,6 +32,10 @@ void reportStartMessage(const std::string& text, const std::string& caption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("flowdeck %s\n", resources::kProjectVersion);
+        return 0;
+    }
     QApplication application(argc, argv);
 
     // One Flowdeck per data folder, settled before anything is opened or

@@ -1,5 +1,6 @@
 #include "app/main_display.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -135,6 +136,7 @@ widgets::TrendChart& MainDisplay::chart() {
 
 void MainDisplay::clearChart() {
     widgets_->chart.Clear();
+    pointPending_ = false;
 }
 
 const widgets::BarGauge& MainDisplay::bar(int index) const {
@@ -179,34 +181,40 @@ void MainDisplay::setFlowScale(const settings::SettingsImage& image) {
     widgets_->bars[kFlowFeedbackBar].SetRange(low, high);
 }
 
-void MainDisplay::paintGauges(platform::Canvas& canvas, const FrameInputs& inputs) {
-    Widgets& w = *widgets_;
-    const datalog::GaugeValues values = datalog::gaugeValues(*inputs.live);
-    const std::array<double, 4> bars{values.flowDemand, values.flowFeedback,
-                                     values.actuatorFeedback, values.positionFeedback};
-    for (std::size_t i = 0; i < w.bars.size(); ++i) {
-        w.bars[i].Paint(bars[i], canvas, kBars[i].color, kBars[i].decimals, false);
-    }
-    const std::array<double, 4> dials{values.supplyPressure, values.meteredPressure,
-                                      values.differentialPressure, values.pcdPressure};
-    for (widgets::DialGauge& dial : w.dials) {
-        dial.PaintDial(canvas, false);
-    }
-    for (std::size_t i = 0; i < w.dials.size(); ++i) {
-        w.dials[i].PaintNeedle(dials[i], canvas, kDials[i].decimals);
+void MainDisplay::setFlowTraceScales(const settings::SettingsImage& image) {
+    const int maxFlow = image[settings::kMaxFlowWord];
+    if (maxFlow >= kSmallestFlowScale) {
+        for (int trace : {1, 2}) {
+            widgets_->chart.SetTraceScale(image[settings::kMinFlowWord], maxFlow, trace,
+                                          kTraces[static_cast<std::size_t>(trace - 1)].color);
+        }
     }
 }
 
-void MainDisplay::compose(platform::Canvas& canvas, int width, int height,
-                          const FrameInputs& inputs) {
+void MainDisplay::addLivePoint(const datalog::LiveRegisters& live,
+                               const settings::SettingsImage& image, std::time_t calendarSeconds) {
     Widgets& w = *widgets_;
-    w.now = inputs.calendarSeconds;
+    setFlowTraceScales(image);
+    // The write position moves on only when the next point comes, so the
+    // legend and the cursor show the newest point until then.
+    if (pointPending_) {
+        w.chart.Advance();
+    }
+    const datalog::TraceValues traces = datalog::liveTraceValues(live);
+    for (int trace = 0; trace < datalog::kTraceCount; ++trace) {
+        w.chart.SetSample(traces[static_cast<std::size_t>(trace)], trace);
+    }
+    w.now = calendarSeconds;
+    w.chart.StampTime();
+    pointPending_ = true;
+}
+
+// The chart's geometry and scales and the flow bars' range for this frame.
+void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
+    Widgets& w = *widgets_;
     if (width != width_ || height != height_) {
         resize(width, height);
     }
-    canvas.SelectBrush(platform::solidBrush(kWindowBackground));
-    canvas.PatBlt(0, 0, width, height);
-
     const settings::SettingsImage& image = *inputs.settingsImage;
     if (inputs.zoomView) {
         // The zoomed view renames trace 1 and widens the flow traces; those
@@ -238,39 +246,276 @@ void MainDisplay::compose(platform::Canvas& canvas, int width, int height,
                               kTraces[i].trace, 1);
         }
         setFlowScale(image);
-        paintGauges(canvas, inputs);
+    }
+    setFlowTraceScales(image);
+}
+
+// The frame as a list of painting steps in painting order. Still steps
+// depend only on the layout and the scales; moving steps on the values;
+// full-only steps are left out of a repaint in place (the cursor line, which
+// the traces' restored background covers while live, and playback's
+// position); the traces are added to in place; moving steps over the traces
+// keep the pixels they paint over.
+std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs, int width,
+                                                       int height) {
+    Widgets& w = *widgets_;
+    std::vector<Step> steps;
+    steps.push_back({Layer::Still, [width, height](platform::Canvas& dc) {
+                         dc.SelectBrush(platform::solidBrush(kWindowBackground));
+                         dc.PatBlt(0, 0, width, height);
+                     }});
+    const datalog::LiveRegisters* live = inputs.live;
+    if (!inputs.zoomView) {
+        for (std::size_t i = 0; i < w.bars.size(); ++i) {
+            widgets::BarGauge& bar = w.bars[i];
+            steps.push_back(
+                {Layer::Still, [&bar](platform::Canvas& dc) { bar.PaintFrame(dc, false); }});
+            steps.push_back({Layer::Moving, [&bar, i, live](platform::Canvas& dc) {
+                                 const datalog::GaugeValues v = datalog::gaugeValues(*live);
+                                 const std::array<double, 4> values{v.flowDemand, v.flowFeedback,
+                                                                    v.actuatorFeedback,
+                                                                    v.positionFeedback};
+                                 bar.PaintReading(values[i], dc, kBars[i].color, kBars[i].decimals);
+                             }});
+        }
+        steps.push_back({Layer::Still, [&w](platform::Canvas& dc) {
+                             for (widgets::DialGauge& dial : w.dials) {
+                                 dial.PaintDial(dc, false);
+                             }
+                         }});
+        steps.push_back({Layer::Moving, [&w, live](platform::Canvas& dc) {
+                             const datalog::GaugeValues v = datalog::gaugeValues(*live);
+                             const std::array<double, 4> values{v.supplyPressure, v.meteredPressure,
+                                                                v.differentialPressure,
+                                                                v.pcdPressure};
+                             for (std::size_t i = 0; i < w.dials.size(); ++i) {
+                                 w.dials[i].PaintNeedle(values[i], dc, kDials[i].decimals);
+                             }
+                         }});
     }
 
-    const int maxFlow = image[settings::kMaxFlowWord];
-    if (maxFlow >= kSmallestFlowScale) {
-        for (int trace : {1, 2}) {
-            w.chart.SetTraceScale(image[settings::kMinFlowWord], maxFlow, trace,
-                                  kTraces[static_cast<std::size_t>(trace - 1)].color);
+    widgets::TrendChart& chart = w.chart;
+    steps.push_back({Layer::Still, [&chart](platform::Canvas& dc) { chart.PaintBackground(dc); }});
+    steps.push_back(
+        {Layer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
+    steps.push_back({Layer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
+    for (int k = 0; k < widgets::ChartBase::kTraces; ++k) {
+        steps.push_back(
+            {Layer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
+        steps.push_back({Layer::Moving, [&chart, k](platform::Canvas& dc) {
+                             chart.PaintLegendReading(dc, k, kChartDecimals);
+                         }});
+        steps.push_back(
+            {Layer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintBoxLabel(dc, k); }});
+    }
+    steps.push_back(
+        {Layer::Traces, [&chart](platform::Canvas& dc) { chart.PaintTraces(dc, true); }});
+    if (inputs.playbackActive && inputs.showPlaybackPosition) {
+        steps.push_back(
+            {Layer::FullOnly, [&inputs](platform::Canvas&) { inputs.showPlaybackPosition(); }});
+    }
+    steps.push_back({Layer::MovingOverTraces, [live, width, height](platform::Canvas& dc) {
+                         char text[64];
+                         std::snprintf(text, sizeof text, "Selected Accel Slope : %d",
+                                       (*live)[datalog::reg::kSelectedSlope]);
+                         dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
+                         dc.TextOut(static_cast<int>(width - width / 6.5),
+                                    static_cast<int>(height / 2.5), text);
+                     }});
+    return steps;
+}
+
+MainDisplay::StillKey MainDisplay::stillKey(int width, int height, bool zoomView) const {
+    const widgets::BarGauge& flow = widgets_->bars[kFlowDemandBar];
+    return StillKey{width, height, zoomView, flow.min(), flow.max()};
+}
+
+// Where the traces may put pixels: the plot with its frame.
+platform::PixelRect MainDisplay::tracesArea() const {
+    const widgets::PlotGeometry& plot = widgets_->chart.plot();
+    return platform::PixelRect{plot.left, plot.top, plot.right + 1, plot.bottom + 1};
+}
+
+std::vector<std::vector<platform::PixelRect>> MainDisplay::movingRects(
+    platform::Canvas& canvas, const std::vector<Step>& steps) {
+    std::vector<std::vector<platform::PixelRect>> rects(steps.size());
+    platform::BoundsCanvas bounds(canvas);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].layer == Layer::Moving) {
+            bounds.clear();
+            steps[i].paint(bounds);
+            rects[i] = bounds.rects();
         }
     }
-    if (!inputs.playbackActive) {
-        const datalog::TraceValues traces = datalog::liveTraceValues(*inputs.live);
-        for (int trace = 0; trace < datalog::kTraceCount; ++trace) {
-            w.chart.SetSample(traces[static_cast<std::size_t>(trace)], trace);
+    return rects;
+}
+
+void MainDisplay::paintSavingUnder(platform::Canvas& canvas, const Step& step) {
+    platform::BoundsCanvas bounds(canvas);
+    step.paint(bounds);
+    const platform::PixelRect all = bounds.bounds();
+    const platform::PixelRect rect{std::max(all.left, 0), std::max(all.top, 0),
+                                   std::min(all.right, width_), std::min(all.bottom, height_)};
+    if (!rect.empty()) {
+        const int w = rect.right - rect.left;
+        const int h = rect.bottom - rect.top;
+        SavedPixels saved{rect, canvas.CreateCompatibleCanvas(w, h)};
+        saved.pixels->BitBlt(0, 0, w, h, canvas, rect.left, rect.top);
+        savedUnder_.push_back(std::move(saved));
+    }
+    step.paint(canvas);
+}
+
+void MainDisplay::restoreSavedUnder(platform::Canvas& canvas, FrameChange& change) {
+    for (auto it = savedUnder_.rbegin(); it != savedUnder_.rend(); ++it) {
+        const platform::PixelRect& r = it->rect;
+        canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *it->pixels, 0, 0);
+        change.rects.push_back(r);
+    }
+    savedUnder_.clear();
+}
+
+// Draws the still steps once more into a memory surface of their own, and
+// notes where each of them paints and where the moving steps just painted.
+void MainDisplay::keepStillParts(platform::Canvas& canvas, const std::vector<Step>& steps,
+                                 const StillKey& key) {
+    lastMovingRects_.clear();
+    for (const auto& rects : movingRects(canvas, steps)) {
+        lastMovingRects_.insert(lastMovingRects_.end(), rects.begin(), rects.end());
+    }
+    paintedCount_ = widgets_->chart.samples().count();
+    cursorLineShown_ = !widgets_->chart.CursorLineCovered();
+    keptFrameKnown_ = true;
+    if (still_ != nullptr && key == stillKey_) {
+        return;
+    }
+    stillRects_.assign(steps.size(), {});
+    platform::BoundsCanvas bounds(canvas);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].layer == Layer::Still) {
+            bounds.clear();
+            steps[i].paint(bounds);
+            stillRects_[i] = bounds.rects();
         }
     }
-    w.chart.PaintBackground(canvas);
-    w.chart.PaintAxis(canvas, kChartDecimals);
-    w.chart.PaintTraces(canvas, true);
-    if (inputs.playbackActive) {
-        if (inputs.showPlaybackPosition) {
-            inputs.showPlaybackPosition();
+    // Last, so that the chart keeps the background it saves here.
+    still_ = canvas.CreateCompatibleCanvas(key.width, key.height);
+    for (const Step& step : steps) {
+        if (step.layer == Layer::Still) {
+            step.paint(*still_);
         }
+    }
+    stillKey_ = key;
+}
+
+bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Step>& steps,
+                                 FrameChange& change) {
+    const widgets::TrendChart& chart = widgets_->chart;
+    const widgets::ChartSamples& samples = chart.samples();
+    // The traces only grow to the right between full frames, and the cursor
+    // line stays under their restored background, in the kept frame and now.
+    if (samples.count() < 1 || samples.cursor() != samples.count() ||
+        samples.drawnUpTo() != paintedCount_ || cursorLineShown_ || !chart.CursorLineCovered()) {
+        return false;
+    }
+    const std::vector<std::vector<platform::PixelRect>> moving = movingRects(canvas, steps);
+    const platform::PixelRect traces = tracesArea();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        for (const platform::PixelRect& rect : moving[i]) {
+            if (rect.intersects(traces)) {
+                return false;
+            }
+            for (std::size_t later = i + 1; later < steps.size(); ++later) {
+                for (const platform::PixelRect& still : stillRects_[later]) {
+                    if (rect.intersects(still)) {
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+
+    std::vector<platform::PixelRect> now;
+    for (const auto& rects : moving) {
+        now.insert(now.end(), rects.begin(), rects.end());
+    }
+    const platform::PixelRect area{0, 0, stillKey_.width, stillKey_.height};
+    change.whole = false;
+    change.rects.clear();
+    restoreSavedUnder(canvas, change);
+    // What moves mostly lands where it was: each rectangle once.
+    std::vector<platform::PixelRect> dirty = lastMovingRects_;
+    for (const platform::PixelRect& rect : now) {
+        if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
+            dirty.push_back(rect);
+        }
+    }
+    {
+        for (const platform::PixelRect& rect : dirty) {
+            const platform::PixelRect r{
+                std::max(rect.left, area.left), std::max(rect.top, area.top),
+                std::min(rect.right, area.right), std::min(rect.bottom, area.bottom)};
+            if (r.empty()) {
+                continue;
+            }
+            canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *still_, r.left,
+                          r.top);
+            change.rects.push_back(r);
+        }
+    }
+    for (const Step& step : steps) {
+        if (step.layer == Layer::Moving) {
+            step.paint(canvas);
+        }
+    }
+    const widgets::PlotGeometry& plot = chart.plot();
+    const int firstColumn = plot.left + plot.step() * samples.drawnUpTo();
+    widgets_->chart.PaintNewSamples(canvas);
+    change.rects.push_back(
+        platform::PixelRect{firstColumn, plot.top, plot.right + 1, plot.bottom + 1});
+    for (const Step& step : steps) {
+        if (step.layer == Layer::MovingOverTraces) {
+            paintSavingUnder(canvas, step);
+        }
+    }
+    for (const SavedPixels& saved : savedUnder_) {
+        change.rects.push_back(saved.rect);
+    }
+    lastMovingRects_ = std::move(now);
+    paintedCount_ = samples.count();
+    ++repaintsInPlace_;
+    return true;
+}
+
+FrameChange MainDisplay::compose(platform::Canvas& canvas, int width, int height,
+                                 const FrameInputs& inputs) {
+    Widgets& w = *widgets_;
+    w.now = inputs.calendarSeconds;
+    prepare(width, height, inputs);
+    const std::vector<Step> steps = frameSteps(inputs, width, height);
+    const bool live = !inputs.playbackActive;
+    const StillKey key = stillKey(width, height, inputs.zoomView);
+
+    FrameChange change;
+    if (inputs.keptFrame && live && keptFrameKnown_ && still_ != nullptr && key == stillKey_ &&
+        repaintInPlace(canvas, steps, change)) {
+        return change;
+    }
+    const bool keep = inputs.keptFrame && live;
+    savedUnder_.clear();
+    for (const Step& step : steps) {
+        if (keep && step.layer == Layer::MovingOverTraces) {
+            paintSavingUnder(canvas, step);
+        } else {
+            step.paint(canvas);
+        }
+    }
+    if (keep) {
+        keepStillParts(canvas, steps, key);
     } else {
-        w.chart.Advance();
-        w.chart.StampTime();
+        keptFrameKnown_ = false;
     }
-
-    char text[64];
-    std::snprintf(text, sizeof text, "Selected Accel Slope : %d",
-                  (*inputs.live)[datalog::reg::kSelectedSlope]);
-    canvas.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
-    canvas.TextOut(static_cast<int>(width - width / 6.5), static_cast<int>(height / 2.5), text);
+    return change;
 }
 
 }  // namespace app

@@ -82,7 +82,8 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
         inputs.playbackActive = playbackActive_;
         inputs.showPlaybackPosition = [this] { playback_.showPosition(); };
         inputs.calendarSeconds = clock_.now().calendarSeconds;
-        display_.compose(canvas, width, height, inputs);
+        inputs.keptFrame = view_->composingOnKeptFrame();
+        return display_.compose(canvas, width, height, inputs);
     });
     view_->setFocusPolicy(Qt::StrongFocus);
     setCentralWidget(view_);
@@ -303,9 +304,12 @@ void MainWindow::handleCommNotify() {
             log_.appendAt(now, state.serialNumber, state.liveRegisters, logEnabled_);
         logHealth_.record(appended, log_.lastError(), log_.lastPath());
         showLink(LinkStatus::State::Live);
+        if (!playbackActive_) {
+            display_.addLivePoint(state.liveRegisters, state.settingsImage, now.calendarSeconds);
+        }
     }
     refreshRejectionTip();
-    view_->update();
+    view_->refresh();
     armForThisWindow();
 }
 

@@ -1,5 +1,6 @@
 #include "app/monitor_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/canvas_painter.h"
@@ -14,21 +15,45 @@ MonitorView::MonitorView(QWidget* parent, Composer composer)
 
 const QImage& MonitorView::composeFrame() {
     const QSize area = size().expandedTo(QSize(1, 1));
-    if (frame_.size() != area) {
+    kept_ = frame_.size() == area && frames_ > 0;
+    if (!kept_) {
         frame_ = QImage(area, QImage::Format_RGB32);
     }
     {
         platform::PainterCanvas canvas(frame_);
-        composer_(canvas, area.width(), area.height());
+        lastChange_ = composer_(canvas, area.width(), area.height());
     }
+    kept_ = false;
     ++frames_;
+    frameCurrent_ = true;
     return frame_;
 }
 
-void MonitorView::paintEvent(QPaintEvent*) {
+void MonitorView::refresh() {
+    if (!isVisible()) {
+        update();  // composed when it is shown
+        return;
+    }
     composeFrame();
+    if (lastChange_.whole) {
+        update();
+        return;
+    }
+    for (const platform::PixelRect& r : lastChange_.rects) {
+        update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+}
+
+void MonitorView::paintEvent(QPaintEvent* event) {
+    if (!frameCurrent_) {
+        composeFrame();
+    }
+    frameCurrent_ = false;
     QPainter painter(this);
-    painter.drawImage(0, 0, frame_);
+    for (const QRect& rect : event->region()) {
+        painter.drawImage(rect.topLeft(), frame_, rect);
+    }
+    ++shown_;
 }
 
 }  // namespace app

@@ -4,28 +4,42 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/main_display.h"
+
 namespace platform {
 class Canvas;
 }
 
 namespace app {
 
-// The main window's client area. Every paint composes the whole area
-// off-screen through the given composer and then shows it at once, so the
-// 200 ms updates never flicker. The area is never erased before a paint.
+// The main window's client area. Frames are composed off-screen and shown
+// from there, so the 200 ms updates never flicker; the area is never erased
+// before a paint.
+//
+// The image keeps the last frame between paints: the composer can ask
+// whether it is composing on it and then paint only what changed, and
+// refresh() shows only the rectangles it painted.
 class MonitorView : public QWidget {
   public:
-    using Composer = std::function<void(platform::Canvas&, int width, int height)>;
+    // Paints a frame of the given size and says what it painted.
+    using Composer = std::function<FrameChange(platform::Canvas&, int width, int height)>;
 
     MonitorView(QWidget* parent, Composer composer);
 
-    // How many frames have been composed (each adds a chart point when live).
+    // How many frames have been composed, and shown.
     int framesComposed() const { return frames_; }
+    int framesShown() const { return shown_; }
     // The last composed frame, as shown.
     const QImage& lastFrame() const { return frame_; }
     // Composes a frame of the view's size without showing it (for tests and
     // screenshots of a hidden window).
     const QImage& composeFrame();
+    // Composes a frame now and schedules showing what it changed (after a
+    // reply).
+    void refresh();
+    // While the composer runs: whether the canvas still shows the frame it
+    // composed last.
+    bool composingOnKeptFrame() const { return kept_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,7 +47,11 @@ class MonitorView : public QWidget {
   private:
     Composer composer_;
     QImage frame_;
+    FrameChange lastChange_;
+    bool frameCurrent_ = false;  // composed since the last paint
+    bool kept_ = false;
     int frames_ = 0;
+    int shown_ = 0;
 };
 
 }  // namespace app

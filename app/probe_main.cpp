@@ -11,6 +11,7 @@
 #include "app/link/valve_writer.h"
 #include "app/probe_options.h"
 #include "platform/folders.h"
+#include "resources/version.h"
 #include "serial/comm_config.h"
 #include "serial/serial_port.h"
 #include "settings/register_map.h"
@@ -98,6 +99,10 @@ int main(int argc, char** argv) {
     }
     if (options.showHelp) {
         std::fputs(app::probeUsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("flowdeck-probe %s\n", resources::kProjectVersion);
         return 0;
     }
     QCoreApplication application(argc, argv);

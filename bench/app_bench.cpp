@@ -1,8 +1,9 @@
 // The main window's reply path, measured end to end over a pseudo-terminal:
 // from the reply's line feed reaching the port to the end of the repaint that
-// shows it; and the cost of one whole poll cycle (collect, check, store, log,
-// repaint), run back to back instead of every 200 ms, with the memory it
-// leaves behind.
+// shows it (target: under 1.5 ms median); and the cost of one whole poll
+// cycle (collect, check, store, log, repaint), run back to back instead of
+// every 200 ms, with the memory it leaves behind (target: at most 0.5 % of a
+// core at 5 Hz).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -61,12 +62,14 @@ struct Bench {
         QApplication::processEvents();
     }
 
-    // Sends one reply and runs the event loop until its frame is painted.
+    // Sends one reply and runs the event loop until its frame is shown.
     void replyAndRepaint(int step) {
-        const int before = window.view().framesComposed();
+        const int before = window.view().framesShown();
         pty.send(liveReply(step));
-        while (window.view().framesComposed() == before) {
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (window.view().framesShown() == before) {
+            // Sleeps until something happens, as the program's event loop
+            // does, so waiting for the line costs no processor time.
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         pty.drain();  // the poll timer's requests
     }

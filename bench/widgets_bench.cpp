@@ -1,13 +1,20 @@
-// One full main-window frame at 1920 x 1080 painted into an image as the
-// program paints it: four dial faces and needles, four bars, the chart
-// background, axis and eight traces over a full window. Target: under 2 ms
-// median (1 % of a core at 5 Hz).
+// The main window's frame at 1920 x 1080, painted into an image as the
+// program paints it, against a bare fill of the same image:
+// - BM_BareFill: one brush fill of the whole area, the floor of any frame;
+// - BM_MainWindowFrame: the whole frame (four dial faces and needles, four
+//   bars, the chart background, axis and eight traces over a full window);
+// - BM_PollFrame: what one poll repaints after the first frame: a new point
+//   on every trace and the readings that move, over the kept frame.
+// Target: BM_PollFrame at most 3 x BM_BareFill. The ratios print at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "app/main_display.h"
 #include "app/sample_frames.h"
@@ -35,6 +42,17 @@ struct FullWindow {
     QImage frame{kClient, QImage::Format_RGB32};
 };
 
+void BM_BareFill(benchmark::State& state) {
+    QImage frame(kClient, QImage::Format_RGB32);
+    for (auto _ : state) {
+        platform::PainterCanvas dc(frame);
+        dc.SelectBrush(platform::solidBrush(platform::rgb(0, 128, 128)));
+        dc.PatBlt(0, 0, kClient.width(), kClient.height());
+    }
+    benchmark::DoNotOptimize(frame.constBits());
+}
+BENCHMARK(BM_BareFill)->Unit(benchmark::kMicrosecond);
+
 void BM_MainWindowFrame(benchmark::State& state) {
     FullWindow scene;
     for (auto _ : state) {
@@ -44,6 +62,46 @@ void BM_MainWindowFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.frame.constBits());
 }
 BENCHMARK(BM_MainWindowFrame)->Unit(benchmark::kMicrosecond);
+
+// Live polling half-way through the chart window: every iteration is one
+// reply's point and the repaint it causes. Past the window's end the chart
+// starts again, with a whole frame, as it does in the program.
+void BM_PollFrame(benchmark::State& state) {
+    app::MainDisplay display;
+    settings::SettingsImage image{};
+    datalog::LiveRegisters live = app::sampleLiveRegisters(0, 500);
+    QImage frame(kClient, QImage::Format_RGB32);
+    app::FrameInputs inputs;
+    inputs.live = &live;
+    inputs.settingsImage = &image;
+    inputs.calendarSeconds = 1248962700;
+    inputs.keptFrame = true;
+    auto paint = [&] {
+        platform::PainterCanvas dc(frame);
+        display.compose(dc, kClient.width(), kClient.height(), inputs);
+    };
+    paint();  // lays the chart out
+    int step = 0;
+    const int half = display.chart().WindowLength() / 2;
+    auto poll = [&] {
+        live = app::sampleLiveRegisters(++step, 500);
+        ++inputs.calendarSeconds;
+        display.addLivePoint(live, image, inputs.calendarSeconds);
+    };
+    while (step < half) {
+        poll();
+    }
+    paint();  // the first frame, kept from here on
+    const int inPlaceBefore = display.repaintsInPlace();
+    for (auto _ : state) {
+        poll();
+        paint();
+    }
+    state.counters["in_place_pct"] = 100.0 * (display.repaintsInPlace() - inPlaceBefore) /
+                                     static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(frame.constBits());
+}
+BENCHMARK(BM_PollFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ChartFullWindow(benchmark::State& state) {
     FullWindow scene;
@@ -57,6 +115,36 @@ void BM_ChartFullWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartFullWindow)->Unit(benchmark::kMicrosecond);
 
+// Prints the frames against the bare fill once all have run.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+                const std::string name = run.run_name.function_name;
+                times_[name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto fill = times_.find("BM_BareFill");
+        if (fill == times_.end() || fill->second <= 0) {
+            return;
+        }
+        for (const char* name : {"BM_MainWindowFrame", "BM_PollFrame"}) {
+            const auto found = times_.find(name);
+            if (found != times_.end()) {
+                std::printf("%s / BM_BareFill = %.2f\n", name, found->second / fill->second);
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 // Fonts need the application object, so this program has its own main.
@@ -67,7 +155,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,21 @@
 # Shared build rules: every library and program of ours builds with warnings as
-# errors; the sanitizer switch applies to all of our targets at once.
+# errors (FLOWDECK_WERROR, on unless a packager's newer compiler needs it off);
+# the sanitizer switch applies to all of our targets at once.
 
 set(FLOWDECK_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-align -Wimplicit-fallthrough -Wformat=2 -Werror)
+    -Wcast-align -Wimplicit-fallthrough -Wformat=2)
+if(FLOWDECK_WERROR)
+    list(APPEND FLOWDECK_WARNINGS -Werror)
+endif()
+
+if(FLOWDECK_SANITIZE AND FLOWDECK_TSAN)
+    message(FATAL_ERROR "FLOWDECK_SANITIZE and FLOWDECK_TSAN cannot be combined")
+endif()
+if(FLOWDECK_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=thread)
+endif()
 
 if(FLOWDECK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all

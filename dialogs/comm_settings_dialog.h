@@ -2,28 +2,41 @@
 
 #include <QDialog>
 #include <optional>
+#include <string>
 
 #include "dialogs/comm_settings.h"
 
 class QLineEdit;
+class QListWidget;
 
 namespace dialogs {
 
-// "Communication Settings": the port number and the device address. Both
-// fields start empty. OK checks them and keeps the dialog open with a
-// message when they cannot be used; the caller applies `settings()` after
-// an accepted dialog.
+// "Communication Settings": the port number and the device address, and a
+// list of the serial devices that are present to choose from instead of a
+// number. Both fields start empty and nothing in the list is chosen. OK
+// checks the fields and keeps the dialog open with a message when they
+// cannot be used; the caller applies `settings()` after an accepted dialog.
+// A device chosen in the list gives its path as the port name.
 class CommSettingsDialog : public QDialog {
   public:
-    explicit CommSettingsDialog(QWidget* parent);
+    // `deviceRoot` is where /dev and /sys are looked for ("/" but in tests).
+    explicit CommSettingsDialog(QWidget* parent, std::string deviceRoot = "/");
 
     const std::optional<CommSettings>& settings() const { return settings_; }
+
+    // Lists the devices present now.
+    void rescanDevices();
 
     void accept() override;
 
   private:
+    // The path of the device chosen in the list; empty when none is.
+    std::string chosenDevicePath() const;
+
+    std::string deviceRoot_;
     QLineEdit* portEdit_;
     QLineEdit* deviceEdit_;
+    QListWidget* deviceList_;
     std::optional<CommSettings> settings_;
 };
 

@@ -44,17 +44,25 @@ Registry& registry() {
 }
 
 bool Dispatcher::event(QEvent* event) {
-    if (event->type() != kPostedMessageEvent) {
-        return QObject::event(event);
-    }
-    const Message& message = static_cast<PostedMessageEvent*>(event)->message();
+    bool posted = false;
+    Message message;
     MessageReceiver* receiver = nullptr;
     {
+        // The event was made under this lock on the posting thread; reading
+        // it under the lock too orders the two in a way every tool can see
+        // (the event queue's own locking is hidden inside Qt).
         std::lock_guard guard(registry().lock);
-        auto found = registry().receivers.find(message.target);
-        if (found != registry().receivers.end()) {
-            receiver = found->second;
+        posted = event->type() == kPostedMessageEvent;
+        if (posted) {
+            message = static_cast<PostedMessageEvent*>(event)->message();
+            auto found = registry().receivers.find(message.target);
+            if (found != registry().receivers.end()) {
+                receiver = found->second;
+            }
         }
+    }
+    if (!posted) {
+        return QObject::event(event);
     }
     // Endpoints are only destroyed on this thread, so the receiver stays
     // valid for the call.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QString>
 
 namespace resources {
 
@@ -9,5 +11,10 @@ namespace resources {
 // resource 115), drawn rather than shipped as files.
 QIcon appIcon();
 QPixmap aboutPicture();
+
+// The program's mark for the desktop: drawn square at a pixel size on a
+// transparent background, and as a scalable SVG document.
+QImage markImage(int size);
+QString markSvg();
 
 }  // namespace resources

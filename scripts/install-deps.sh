@@ -16,6 +16,12 @@ packages=(
     python3 python3-pymodbus python3-serial python3-serial-asyncio
     # fonts the widgets draw with, so rendering never depends on the machine
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fontconfig
+    # the formatting check
+    clang-format
+    # validators of the desktop entry and the AppStream metainfo
+    desktop-file-utils appstream
+    # the Debian package: dpkg-shlibdeps computes its dependencies
+    dpkg-dev
 )
 
 missing=()

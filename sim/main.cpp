@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "resources/version.h"
 #include "sim/sim_options.h"
 #include "sim/sim_program.h"
 
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "kfr22-sim: %s\n", parsed.error.c_str());
         return 2;
+    }
+    if (parsed.showVersion) {
+        std::printf("kfr22-sim %s\n", resources::kProjectVersion);
+        return 0;
     }
     if (parsed.showHelp) {
         std::fputs(sim::usageText().c_str(), stdout);

@@ -129,6 +129,8 @@ Request log:
   the reply's LRC was wrong.
 
   --help               show this text
+  --version            (without N, last or before another option) print
+                       the program's version
 
 Unsupported functions get exception 1, registers outside the two blocks
 exception 2, a bad count or value exception 3, a failed store exception 4.
@@ -221,6 +223,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             } else {
                 o.unplug.unpluggedFor = *value;
             }
+        } else if (arg == "--version" && (i + 1 >= argc || argv[i + 1][0] == '-')) {
+            parsed.showVersion = true;
         } else if (arg == "--version") {
             const auto v = intValue(10, 99);
             if (!v) {

@@ -50,7 +50,8 @@ struct SimOptions {
 struct ParsedOptions {
     SimOptions options;
     bool showHelp = false;
-    std::string error;  // non-empty: the arguments were not understood
+    bool showVersion = false;  // --version without a value: the program's version
+    std::string error;         // non-empty: the arguments were not understood
 };
 
 ParsedOptions parseOptions(int argc, const char* const* argv);

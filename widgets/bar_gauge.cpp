@@ -142,9 +142,11 @@ int BarGauge::zeroOriginX() const {
 
 void BarGauge::Paint(double value, platform::Canvas& dc, std::int16_t fillColor,
                      std::int16_t decimals, bool oneDecimalTicks) {
-    // The bar shows the value within the range (an unreadable value as the
-    // minimum); the readout shows the value itself.
-    const double barValue = std::isnan(value) ? min_ : std::clamp(value, min_, max_);
+    PaintFrame(dc, oneDecimalTicks);
+    PaintReading(value, dc, fillColor, decimals);
+}
+
+void BarGauge::PaintFrame(platform::Canvas& dc, bool oneDecimalTicks) {
     const int cw = dc.GetTextMetrics().tmAveCharWidth;
     const platform::Color labelColor = PaletteColor(labelColor_);
 
@@ -175,16 +177,27 @@ void BarGauge::Paint(double value, platform::Canvas& dc, std::int16_t fillColor,
 
     dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
     dc.TextOut(titleX(left_, cw), bottom_, title_);
+
+    // The empty bar; the texts right of it never reach into it.
+    ScopedPen pen(dc, platform::blackPen());
+    ScopedBrush brush(dc, platform::solidBrush(kPanelBackground));
+    dc.Rectangle(left_, top_, right_, bottom_);
+}
+
+void BarGauge::PaintReading(double value, platform::Canvas& dc, std::int16_t fillColor,
+                            std::int16_t decimals) {
+    // The bar shows the value within the range (an unreadable value as the
+    // minimum); the readout shows the value itself.
+    const double barValue = std::isnan(value) ? min_ : std::clamp(value, min_, max_);
+    const int cw = dc.GetTextMetrics().tmAveCharWidth;
+    const platform::Color labelColor = PaletteColor(labelColor_);
+
+    dc.SetBkMode(platform::BkMode::Transparent);
+    dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
     dc.SetTextColor(PaletteColor(valueColor_));
     dc.TextOut(right_ + cw, bottom_, formatDecimals(value, decimals));
     dc.SetTextColor(labelColor);
     dc.TextOut(right_ + 9 * cw, bottom_, expandPercentSigns(units_));
-
-    {
-        ScopedPen pen(dc, platform::blackPen());
-        ScopedBrush brush(dc, platform::solidBrush(kPanelBackground));
-        dc.Rectangle(left_, top_, right_, bottom_);
-    }
 
     {
         const platform::Color fill = PaletteColor(fillColor);

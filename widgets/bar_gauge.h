@@ -52,6 +52,13 @@ class BarGauge {
     // readout shows the value itself with the decimals code.
     void Paint(double value, platform::Canvas& dc, std::int16_t fillColor, std::int16_t decimals,
                bool oneDecimalTicks);
+    // Paint in two halves, for callers that keep what does not move: the
+    // frame (scale, band, title and the empty bar) depends only on the
+    // layout and the range; the reading (readout, units, fill and markers)
+    // on the value. Paint is the frame and then the reading.
+    void PaintFrame(platform::Canvas& dc, bool oneDecimalTicks);
+    void PaintReading(double value, platform::Canvas& dc, std::int16_t fillColor,
+                      std::int16_t decimals);
 
     int left() const { return left_; }
     int right() const { return right_; }

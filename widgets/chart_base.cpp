@@ -249,6 +249,11 @@ void ChartBase::paintTimeLabels(platform::Canvas& dc) {
 
 void ChartBase::paintLegendEntry(platform::Canvas& dc, int trace, LegendMarker marker,
                                  const std::string& valueText, int unitsGap) {
+    paintLegendLabel(dc, trace, marker);
+    paintLegendReading(dc, trace, valueText, unitsGap);
+}
+
+void ChartBase::paintLegendLabel(platform::Canvas& dc, int trace, LegendMarker marker) {
     const PixelPoint at = legendPos_[index(trace)];
     if (marker == LegendMarker::Dot) {
         // A short stroke of a wide pen shows as a dot.
@@ -263,7 +268,12 @@ void ChartBase::paintLegendEntry(platform::Canvas& dc, int trace, LegendMarker m
     dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
     dc.SetTextColor(PaletteColor(kBlack));
     dc.TextOut(at.x, at.y - 10, traceName_[index(trace)]);
+}
 
+void ChartBase::paintLegendReading(platform::Canvas& dc, int trace, const std::string& valueText,
+                                   int unitsGap) {
+    const PixelPoint at = legendPos_[index(trace)];
+    dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
     const SampleStatus status = samples_.status(trace, samples_.cursor());
     if (status != SampleStatus::Valid) {
         dc.SetTextColor(PaletteColor(kRed));
@@ -275,6 +285,13 @@ void ChartBase::paintLegendEntry(platform::Canvas& dc, int trace, LegendMarker m
     dc.SetTextColor(PaletteColor(kBlack));
     dc.TextOut(at.x + 35 + truncateToInt(boxWidth_ * 0.3) + unitsGap, at.y + 5,
                traceUnits_[index(trace)]);
+}
+
+bool ChartBase::cursorLineCoveredByRestore() const {
+    const int d = plot_.step();
+    const int x = d * samples_.cursor();  // from the plot's left edge
+    const int restoredEnd = 1 + std::min(d * samples_.count() + 5, backgroundWidth_ - 1);
+    return background_ != nullptr && backgroundHeight_ > 0 && x >= 1 && x < restoredEnd;
 }
 
 }  // namespace widgets

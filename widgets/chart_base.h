@@ -104,6 +104,15 @@ class ChartBase {
     // Colour sample, name, and the value with units or the range notice.
     void paintLegendEntry(platform::Canvas& dc, int trace, LegendMarker marker,
                           const std::string& valueText, int unitsGap);
+    // The entry in two halves: the label (colour sample and name) stays while
+    // the layout does; the reading (value and units, or the notice) changes
+    // with the samples.
+    void paintLegendLabel(platform::Canvas& dc, int trace, LegendMarker marker);
+    void paintLegendReading(platform::Canvas& dc, int trace, const std::string& valueText,
+                            int unitsGap);
+    // Whether restoring the background over the samples from the first
+    // column (a full paint of the traces) paints over the cursor line.
+    bool cursorLineCoveredByRestore() const;
 
     ChartSamples samples_;
 

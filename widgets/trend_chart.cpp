@@ -104,29 +104,75 @@ std::string TrendChart::legendValueText(int trace, std::int16_t decimals) const 
 }
 
 void TrendChart::PaintAxis(platform::Canvas& dc, std::int16_t decimals) {
+    PaintCursorLine(dc);
+    PaintTimeTexts(dc);
+    for (int k = 0; k < kTraces; ++k) {
+        PaintLegendLabel(dc, k);
+        PaintLegendReading(dc, k, decimals);
+        PaintBoxLabel(dc, k);
+    }
+}
+
+void TrendChart::PaintCursorLine(platform::Canvas& dc) {
     paintCursorLine(dc, PaletteColor(kRed));
+}
+
+void TrendChart::PaintTimeTexts(platform::Canvas& dc) {
     paintCursorDate(dc);
     paintTimeLabels(dc);
-    for (int k = 0; k < kTraces; ++k) {
-        if (!isVisible(k)) {
-            continue;
-        }
-        paintLegendEntry(dc, k, LegendMarker::Line, legendValueText(k, decimals), 25);
-        if (!valueBoxPlaced_[index(k)]) {
-            continue;
-        }
-        const PixelPoint box = valueBoxPosition(k);
-        dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
-        dc.SetTextColor(PaletteColor(boxLabelColor_[index(k)]));
-        dc.TextOut(box.x, box.y - 5, boxLabel_[index(k)]);
+}
+
+void TrendChart::PaintLegendLabel(platform::Canvas& dc, int trace) {
+    if (isTrace(trace) && isVisible(trace)) {
+        paintLegendLabel(dc, trace, LegendMarker::Line);
     }
+}
+
+void TrendChart::PaintLegendReading(platform::Canvas& dc, int trace, std::int16_t decimals) {
+    if (isTrace(trace) && isVisible(trace)) {
+        paintLegendReading(dc, trace, legendValueText(trace, decimals), 25);
+    }
+}
+
+void TrendChart::PaintBoxLabel(platform::Canvas& dc, int trace) {
+    if (!isTrace(trace) || !isVisible(trace) || !valueBoxPlaced_[index(trace)]) {
+        return;
+    }
+    const PixelPoint box = valueBoxPosition(trace);
+    dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
+    dc.SetTextColor(PaletteColor(boxLabelColor_[index(trace)]));
+    dc.TextOut(box.x, box.y - 5, boxLabel_[index(trace)]);
+}
+
+bool TrendChart::CursorLineCovered() const {
+    return cursorLineCoveredByRestore();
 }
 
 void TrendChart::PaintTraces(platform::Canvas& dc, bool restart) {
     restoreBackground(dc, restart);
     for (int k = 0; k < kTraces; ++k) {
         if (isVisible(k)) {
-            paintTrace(dc, k);
+            paintTrace(dc, k, samples_.drawnUpTo());
+        }
+    }
+    samples_.setDrawnUpTo(samples_.count());
+    dc.SelectPen(platform::whitePen());
+}
+
+void TrendChart::PaintNewSamples(platform::Canvas& dc) {
+    const int from = samples_.drawnUpTo();
+    if (from >= samples_.count()) {
+        return;
+    }
+    restoreBackground(dc, false);
+    for (int k = 0; k < kTraces; ++k) {
+        if (isVisible(k)) {
+            // The column where the drawn steps end is shared with the new
+            // steps: its rise or drop is drawn again with them, trace by
+            // trace, so the trace on top there is the one a full paint puts
+            // on top.
+            paintTrace(dc, k, from - 1, true);
+            paintTrace(dc, k, from);
         }
     }
     samples_.setDrawnUpTo(samples_.count());
@@ -136,11 +182,12 @@ void TrendChart::PaintTraces(platform::Canvas& dc, bool restart) {
 // A step line: each step runs flat at the previous sample's level and then
 // drops or rises to the new one. It runs flat into an empty or out-of-range
 // sample and resumes once two valid samples follow each other.
-void TrendChart::paintTrace(platform::Canvas& dc, int trace) {
+void TrendChart::paintTrace(platform::Canvas& dc, int trace, int from, bool riseOnly) {
     const PlotGeometry& p = plot();
     const int d = p.step();
     ScopedPen pen(dc, platform::solidPen(1, traceColor(trace)));
-    for (int j = std::max(samples_.drawnUpTo(), 1); j < samples_.count(); ++j) {
+    const int end = riseOnly ? std::min(from + 1, samples_.count()) : samples_.count();
+    for (int j = std::max(from, 1); j < end; ++j) {
         if (samples_.status(trace, j - 1) != SampleStatus::Valid) {
             continue;
         }
@@ -149,8 +196,12 @@ void TrendChart::paintTrace(platform::Canvas& dc, int trace) {
             samples_.status(trace, j) != SampleStatus::Valid ? previous : samples_.sample(trace, j);
         const int x = p.left + d * j;
         const int yPrevious = truncateToInt(previous * p.yScale + p.top);
-        dc.MoveTo(x, yPrevious);
-        dc.LineTo(x + d, yPrevious);
+        if (riseOnly) {
+            dc.MoveTo(x + d, yPrevious);
+        } else {
+            dc.MoveTo(x, yPrevious);
+            dc.LineTo(x + d, yPrevious);
+        }
         dc.LineTo(x + d, truncateToInt(current * p.yScale + p.top));
     }
 }

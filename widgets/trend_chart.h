@@ -36,6 +36,22 @@ class TrendChart : public ChartBase {
     void PaintAxis(platform::Canvas& dc, std::int16_t decimals);
     void PaintTraces(platform::Canvas& dc, bool restart);
 
+    // PaintAxis in its parts, in the order it paints them, for callers that
+    // keep what does not move: the cursor line, the cursor's date with the
+    // time labels, and per trace its legend label (colour and name), its
+    // reading and its value box label. Labels stay while the layout does.
+    void PaintCursorLine(platform::Canvas& dc);
+    void PaintTimeTexts(platform::Canvas& dc);
+    void PaintLegendLabel(platform::Canvas& dc, int trace);
+    void PaintLegendReading(platform::Canvas& dc, int trace, std::int16_t decimals);
+    void PaintBoxLabel(platform::Canvas& dc, int trace);
+    // Whether PaintTraces from the first column paints over the cursor line.
+    bool CursorLineCovered() const;
+    // Adds the steps of the samples stored since the last paint of the
+    // traces onto a canvas that still shows that paint: the same pixels as
+    // PaintTraces from the first column, without repainting the older steps.
+    void PaintNewSamples(platform::Canvas& dc);
+
     // The legend value text of a trace for a decimals code.
     std::string legendValueText(int trace, std::int16_t decimals) const;
     PixelPoint valueBoxPosition(int trace) const;
@@ -43,7 +59,9 @@ class TrendChart : public ChartBase {
   private:
     void paintGrid(platform::Canvas& dc);
     void paintScaleLabels(platform::Canvas& dc);
-    void paintTrace(platform::Canvas& dc, int trace);
+    // Steps from index `from` on; riseOnly draws only the rise or drop at
+    // the end of step `from`.
+    void paintTrace(platform::Canvas& dc, int trace, int from, bool riseOnly = false);
 
     std::array<FractionPoint, kTraces> valueBoxFraction_{};
     std::array<bool, kTraces> valueBoxPlaced_{};

@@ -18,6 +18,7 @@
 
 #include "datalog/csv_export.h"
 #include "platform/regular_file.h"
+#include "resources/version.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const char* const kUsage =
     "  -o OUT        write the CSV of a single input to OUT; '-' is standard\n"
     "                output\n"
     "  -h, --help    show this text\n"
+    "  --version     print the program's version\n"
     "\n"
     "A file is refused when it is missing or unreadable, is not a regular file,\n"
     "holds no whole 44-byte record, or its record times are not plausible for a log (before 1980 "
@@ -46,6 +48,7 @@ struct Options {
     std::vector<std::string> inputs;
     std::string output;  // empty: next to each input
     bool help = false;
+    bool version = false;
     std::string error;
 };
 
@@ -60,6 +63,8 @@ Options parseOptions(int argc, char** argv) {
             onlyFiles = true;
         } else if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "-o") {
             if (i + 1 == argc) {
                 options.error = "-o needs an output file name";
@@ -71,7 +76,7 @@ Options parseOptions(int argc, char** argv) {
             return options;
         }
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return options;
     }
     if (options.inputs.empty()) {
@@ -175,6 +180,10 @@ int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (options.help) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << kProgram << " " << resources::kProjectVersion << "\n";
         return 0;
     }
     if (!options.error.empty()) {

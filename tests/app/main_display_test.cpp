@@ -70,6 +70,7 @@ TEST(MainDisplay, FlowScaleComesFromTheSettings) {
         frame.live[1] = 1250;  // fuel flow demand, PPH
         platform::RecordingCanvas canvas;
         display.compose(canvas, 1200, 800, frame.inputs());
+        display.addLivePoint(frame.live, frame.image, 1248962700);
         EXPECT_EQ(display.bar(0).min(), c.barMin) << c.maxFlow;
         EXPECT_EQ(display.bar(0).max(), c.barMax) << c.maxFlow;
         EXPECT_EQ(display.bar(1).max(), c.barMax) << c.maxFlow;
@@ -82,20 +83,36 @@ TEST(MainDisplay, FlowScaleComesFromTheSettings) {
     }
 }
 
-TEST(MainDisplay, EachLiveFrameAddsOneChartPointAndPlaybackAddsNone) {
+TEST(MainDisplay, EachReplyAddsOneChartPointAndPaintingAddsNone) {
     MainDisplay display;
     Frame frame;
     platform::RecordingCanvas canvas;
+    display.compose(canvas, 1200, 800, frame.inputs());
+    const widgets::ChartSamples& samples = display.chart().samples();
     for (int i = 0; i < 3; ++i) {
+        frame.live[1] = static_cast<std::int16_t>(100 * (i + 1));
+        display.addLivePoint(frame.live, frame.image, 1248962700 + i);
         display.compose(canvas, 1200, 800, frame.inputs());
+        display.compose(canvas, 1200, 800, frame.inputs());  // uncovered: the same frame again
     }
-    EXPECT_EQ(display.chart().samples().count(), 3);
+    // The newest point stays at the write position, under the cursor, with
+    // its own time, until the next one comes.
+    EXPECT_EQ(samples.count(), 2);
+    EXPECT_EQ(samples.cursor(), 2);
+    EXPECT_EQ(samples.timestamp(2), 1248962700 + 2);
+    EXPECT_EQ(samples.timestamp(0), 1248962700);
+    EXPECT_NEAR(display.chart().legendValue(1), 300, 0.5);
+    EXPECT_EQ(samples.status(1, 3), widgets::SampleStatus::NoData);
+
     frame.playback = true;
     display.compose(canvas, 1200, 800, frame.inputs());
-    EXPECT_EQ(display.chart().samples().count(), 3);
+    EXPECT_EQ(samples.count(), 2);
     EXPECT_EQ(frame.positionsShown, 1);
     display.clearChart();
-    EXPECT_EQ(display.chart().samples().count(), 0);
+    EXPECT_EQ(samples.count(), 0);
+    display.addLivePoint(frame.live, frame.image, 1248962800);
+    EXPECT_EQ(samples.count(), 0) << "the first point after clearing is at the left";
+    EXPECT_EQ(samples.status(1, 0), widgets::SampleStatus::Valid);
 }
 
 TEST(MainDisplay, TheZoomedViewKeepsItsTraceNamesAfterZoomingOut) {
@@ -188,6 +205,74 @@ TEST(MainDisplayRender, EveryTraceOverAFullWindowOnA4KScreen) {
         colouredNearRight += qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel) ? 1 : 0;
     }
     EXPECT_GT(colouredNearRight, 10);
+}
+
+// Where two frames differ, for a message; empty when they are the same.
+std::string firstDifference(const QImage& a, const QImage& b) {
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (differing++ == 0) {
+                    first = "first at " + std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+        }
+    }
+    return differing == 0 ? "" : std::to_string(differing) + " pixels differ, " + first;
+}
+
+TEST(MainDisplayRender, RepaintsInPlaceGiveTheFullFramePixelForPixel) {
+    struct Case {
+        int width, height;
+        bool zoom;
+        int polls;
+    };
+    // Large and small windows, both views; some fill their chart and start
+    // it again; the small ones put gauges and legends over one another and
+    // over the chart, and so are painted whole.
+    const Case cases[] = {
+        {1920, 1080, false, 60}, {1280, 800, true, 60},  {1024, 700, false, 60},
+        {800, 1200, false, 40},  {1000, 700, true, 380}, {300, 240, false, 150},
+        {260, 200, true, 150},
+    };
+    for (const Case& c : cases) {
+        MainDisplay polled;
+        MainDisplay full;
+        Frame frame;
+        frame.zoom = c.zoom;
+        frame.image[17] = 2500;
+        frame.image[18] = 100;
+        QImage kept(c.width, c.height, QImage::Format_RGB32);
+        QImage whole(c.width, c.height, QImage::Format_RGB32);
+        for (int poll = 0; poll <= c.polls; ++poll) {
+            if (poll > 0) {
+                frame.live = app::sampleLiveRegisters(poll, 37);
+                polled.addLivePoint(frame.live, frame.image, 1248962700 + poll);
+                full.addLivePoint(frame.live, frame.image, 1248962700 + poll);
+            }
+            app::FrameInputs in = frame.inputs();
+            in.keptFrame = true;
+            {
+                platform::PainterCanvas dc(kept);
+                polled.compose(dc, c.width, c.height, in);
+            }
+            if (poll % 7 != 0 && poll != c.polls) {
+                continue;
+            }
+            {
+                platform::PainterCanvas dc(whole);
+                full.compose(dc, c.width, c.height, frame.inputs());
+            }
+            ASSERT_EQ(firstDifference(kept, whole), "")
+                << c.width << "x" << c.height << (c.zoom ? " zoomed" : "") << ", poll " << poll;
+        }
+        if (c.width >= 800) {
+            EXPECT_GE(polled.repaintsInPlace(), c.polls * 9 / 10)
+                << c.width << "x" << c.height << ": repaints should stay in place";
+        }
+    }
 }
 
 TEST(MainDisplayRender, PagesThatCannotBeReadBackStillGetEverything) {

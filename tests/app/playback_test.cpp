@@ -103,7 +103,10 @@ TEST_F(PlaybackFromMainWindow, ShowsARecordedFileOnTheChartAndGauges) {
     EXPECT_EQ(f.window->display().chart().samples().count(), 0) << "Connect clears the chart";
     EXPECT_TRUE(f.window->pollTimerActive());
     f.window->view().composeFrame();
-    EXPECT_EQ(f.window->display().chart().samples().count(), 1) << "live points again";
+    const widgets::ChartSamples& samples = f.window->display().chart().samples();
+    EXPECT_EQ(samples.status(0, 0), widgets::SampleStatus::NoData) << "painting adds no point";
+    ASSERT_TRUE(f.runUntil([&] { return samples.count() >= 1; })) << "replies add live points";
+    EXPECT_EQ(samples.status(0, 0), widgets::SampleStatus::Valid);
 }
 
 TEST_F(PlaybackFromMainWindow, SaysWhenAFileCannotBePlayed) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <filesystem>
 #include <vector>
 
 #include "dialogs/comm_settings.h"
@@ -8,6 +10,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/scale_settings_dialog.h"
 #include "tests/support/box_recorder.h"
+#include "tests/support/temp_root.h"
 
 namespace {
 
@@ -71,6 +74,49 @@ TEST(CommSettingsDialog, KeepsItselfOpenOnARefusal) {
     ASSERT_TRUE(dialog.settings().has_value());
     EXPECT_EQ(dialog.settings()->portName, "COM3");
     EXPECT_EQ(dialog.settings()->deviceAddress, 5);
+}
+
+TEST(CommSettingsDialog, ListsThePluggedInDevicesAndGivesTheChosenPath) {
+    testsupport::TempRoot fake;
+    const std::string byId = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    testsupport::TempRoot::writeFile(fake.path() + "/dev/ttyUSB0", "");
+    std::filesystem::create_directories(fake.path() + "/dev/serial/by-id");
+    std::filesystem::create_symlink("../../ttyUSB0", fake.path() + "/dev/serial/by-id/" + byId);
+
+    dialogs::CommSettingsDialog dialog(nullptr, fake.path());
+    auto* list = dialog.findChild<QListWidget*>("deviceList");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "FTDI FT232R USB UART A50285BI (ttyUSB0)");
+    EXPECT_EQ(list->item(1)->text(), "ttyUSB0: USB serial adapter");
+    EXPECT_TRUE(list->selectedItems().isEmpty()) << "nothing is chosen when the dialog opens";
+
+    dialog.findChild<QLineEdit*>("edit118")->setText("3");
+    list->item(0)->setSelected(true);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edit118")->text(), "")
+        << "a device replaces the number";
+    dialog.findChild<QLineEdit*>("edit134")->setText("4");
+    dialog.accept();
+    ASSERT_TRUE(dialog.settings().has_value());
+    EXPECT_EQ(dialog.settings()->portName, "/dev/serial/by-id/" + byId);
+    EXPECT_EQ(dialog.settings()->deviceAddress, 4);
+}
+
+TEST(CommSettingsDialog, SaysSoWhenNothingIsPluggedIn) {
+    testsupport::TempRoot fake;
+    dialogs::CommSettingsDialog dialog(nullptr, fake.path());
+    auto* list = dialog.findChild<QListWidget*>("deviceList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "No serial device is plugged in.");
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsSelectable);
+
+    // Plugged in while the dialog is open: looking again finds it.
+    testsupport::TempRoot::writeFile(fake.path() + "/dev/ttyACM0", "");
+    dialog.rescanDevices();
+    ASSERT_EQ(list->count(), 1);
+    list->item(0)->setSelected(true);
+    dialog.accept();
+    ASSERT_TRUE(dialog.settings().has_value());
+    EXPECT_EQ(dialog.settings()->portName, "/dev/ttyACM0");
 }
 
 TEST(ScaleSettingsDialog, CancelAfterARejectedOkPutsTheWordsBack) {

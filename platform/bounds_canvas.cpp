@@ -1,0 +1,160 @@
+#include "platform/bounds_canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Antialiased glyphs may reach a little past their advance on either side.
+constexpr int kGlyphOverhang = 3;
+// The shorter side of the pieces a slanted line is covered with.
+constexpr int kLinePiece = 12;
+
+}  // namespace
+
+PixelRect PixelRect::united(const PixelRect& other) const {
+    if (empty()) {
+        return other;
+    }
+    if (other.empty()) {
+        return *this;
+    }
+    return PixelRect{std::min(left, other.left), std::min(top, other.top),
+                     std::max(right, other.right), std::max(bottom, other.bottom)};
+}
+
+BoundsCanvas::BoundsCanvas(Canvas& measure) : measure_(measure) {}
+
+PixelRect BoundsCanvas::bounds() const {
+    PixelRect all;
+    for (const PixelRect& rect : rects_) {
+        all = all.united(rect);
+    }
+    return all;
+}
+
+Pen BoundsCanvas::SelectPen(const Pen& pen) {
+    return std::exchange(pen_, pen);
+}
+Brush BoundsCanvas::SelectBrush(const Brush& brush) {
+    return std::exchange(brush_, brush);
+}
+FontSpec BoundsCanvas::SelectFont(const FontSpec& font) {
+    return std::exchange(font_, font);
+}
+unsigned BoundsCanvas::SetTextAlign(unsigned align) {
+    return std::exchange(align_, align);
+}
+Color BoundsCanvas::SetTextColor(Color color) {
+    return std::exchange(textColor_, color);
+}
+Color BoundsCanvas::SetBkColor(Color color) {
+    return std::exchange(bkColor_, color);
+}
+BkMode BoundsCanvas::SetBkMode(BkMode mode) {
+    return std::exchange(bkMode_, mode);
+}
+
+void BoundsCanvas::add(int left, int top, int right, int bottom) {
+    const PixelRect rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                         std::max(top, bottom)};
+    if (!rect.empty()) {
+        rects_.push_back(rect);
+    }
+}
+
+int BoundsCanvas::penReach() const {
+    return pen_.null ? 0 : std::max(1, pen_.width) / 2 + 1;
+}
+
+void BoundsCanvas::addShape(int left, int top, int right, int bottom) {
+    const int reach = penReach() + 1;
+    add(std::min(left, right) - reach, std::min(top, bottom) - reach, std::max(left, right) + reach,
+        std::max(top, bottom) + reach);
+}
+
+// Placed as a painting canvas places text: the aligned point of a cell as
+// wide as the text's extent and as high as the font's cell.
+void BoundsCanvas::TextOut(int x, int y, std::string_view text) {
+    const TextExtent extent = measure_.GetTextExtent(text);
+    const TextMetrics metrics = measure_.GetTextMetrics();
+    int left = x;
+    switch (align_ & TA_CENTER) {
+        case TA_RIGHT:
+            left = x - extent.cx;
+            break;
+        case TA_CENTER:
+            left = x - extent.cx / 2;
+            break;
+        default:
+            break;
+    }
+    int top = y;
+    switch (align_ & TA_BASELINE) {
+        case TA_BOTTOM:
+            top = y - metrics.tmHeight;
+            break;
+        case TA_BASELINE:
+            top = y - metrics.tmAscent;
+            break;
+        default:
+            break;
+    }
+    add(left - kGlyphOverhang, top, left + extent.cx + kGlyphOverhang, top + metrics.tmHeight);
+}
+
+void BoundsCanvas::MoveTo(int x, int y) {
+    x_ = x;
+    y_ = y;
+}
+
+// A slanted line is covered piece by piece, so that a long needle does not
+// claim the whole square it spans.
+void BoundsCanvas::LineTo(int x, int y) {
+    const int reach = penReach();
+    const int dx = x - x_;
+    const int dy = y - y_;
+    const int pieces = std::max(1, std::min(std::abs(dx), std::abs(dy)) / kLinePiece);
+    for (int i = 0; i < pieces; ++i) {
+        const int x0 = x_ + dx * i / pieces;
+        const int y0 = y_ + dy * i / pieces;
+        const int x1 = x_ + dx * (i + 1) / pieces;
+        const int y1 = y_ + dy * (i + 1) / pieces;
+        add(std::min(x0, x1) - reach, std::min(y0, y1) - reach, std::max(x0, x1) + reach + 1,
+            std::max(y0, y1) + reach + 1);
+    }
+    x_ = x;
+    y_ = y;
+}
+
+void BoundsCanvas::Rectangle(int left, int top, int right, int bottom) {
+    addShape(left, top, right, bottom);
+}
+
+void BoundsCanvas::Ellipse(int left, int top, int right, int bottom) {
+    addShape(left, top, right, bottom);
+}
+
+void BoundsCanvas::Arc(int left, int top, int right, int bottom, int, int, int, int) {
+    addShape(left, top, right, bottom);
+}
+
+void BoundsCanvas::PatBlt(int x, int y, int width, int height) {
+    add(x, y, x + width, y + height);
+}
+
+std::unique_ptr<Canvas> BoundsCanvas::CreateCompatibleCanvas(int, int) {
+    return std::make_unique<BoundsCanvas>(measure_);
+}
+
+// Notes where pixels would land; as a source or a target of saved pixels it
+// holds none, so it says that nothing was copied.
+bool BoundsCanvas::BitBlt(int x, int y, int width, int height, Canvas&, int, int) {
+    add(x, y, x + width, y + height);
+    return false;
+}
+
+}  // namespace platform
