@@ -25,8 +25,8 @@ using testsupport::SimProcess;
 using testsupport::TempRoot;
 
 std::vector<std::string> journalLines(int serial) {
-    std::istringstream in(TempRoot::readFile(platform::journalFolder() + "/SN" +
-                                             std::to_string(serial) + ".csv"));
+    std::istringstream in(
+        TempRoot::readFile(platform::journalFolder() + "/SN" + std::to_string(serial) + ".csv"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
@@ -45,8 +45,7 @@ struct WritePath {
         EXPECT_TRUE(port.open(serial::PortConfig(sim->linkPath())));
         session = std::make_unique<app::LineSession>(port, clock);
         writer = std::make_unique<app::ValveWriter>(
-            *session, clock,
-            app::ValveWriter::Config{"test", 1, 1000, platform::journalFolder()});
+            *session, clock, app::ValveWriter::Config{"test", 1, 1000, platform::journalFolder()});
     }
 
     std::optional<app::WriteReport> write(int reg, int value) {
@@ -76,7 +75,10 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
          {"--split-reply", "40"},
          TransactionResult::Confirmed,
          "write 117 2500 stored echo"},
-        {"echo after noise", {"--noise"}, TransactionResult::Confirmed, "write 117 2500 stored echo"},
+        {"echo after noise",
+         {"--noise"},
+         TransactionResult::Confirmed,
+         "write 117 2500 stored echo"},
         {"echo late but in time",
          {"--delay-write-echo", "150"},
          TransactionResult::Confirmed,
@@ -85,11 +87,17 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
          {"--wrong-write-echo", "1"},
          TransactionResult::Unconfirmed,
          "write 117 2500 stored echo:2501"},
-        {"exception", {"--refuse-write", "117"}, TransactionResult::Refused,
+        {"exception",
+         {"--refuse-write", "117"},
+         TransactionResult::Refused,
          "write 117 2500 refused:3 exception:3"},
-        {"bad checksum", {"--bad-lrc-every", "1"}, TransactionResult::NoReply,
+        {"bad checksum",
+         {"--bad-lrc-every", "1"},
+         TransactionResult::NoReply,
          "write 117 2500 stored echo bad-lrc"},
-        {"silence", {"--drop-write-echo", "1"}, TransactionResult::NoReply,
+        {"silence",
+         {"--drop-write-echo", "1"},
+         TransactionResult::NoReply,
          "write 117 2500 stored none"},
     };
     for (const Case& c : cases) {
@@ -98,8 +106,8 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
         // Known from a settings read, so the bad-checksum case reaches the write.
         path.writer->setSerialNumber(22017);
         std::optional<app::WriteReport> report;
-        ASSERT_TRUE(path.writer->write(117, 2500, 2400,
-                                       [&](const app::WriteReport& r) { report = r; }));
+        ASSERT_TRUE(
+            path.writer->write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; }));
         ASSERT_TRUE(pumpUntil([&] { return report || path.sim->writeLog().size() == 1; }, 5000));
         // Let a reply that is on its way arrive before the deadline passes.
         pumpUntil([&] { return report.has_value(); }, 400);
@@ -162,8 +170,7 @@ TEST(ConfirmedWrite, ARunRefusedMidwayStoresNothingAndKeepsOnlyConfirmedWords) {
     settings::WriteRun run({{0, 500}, {1, 501}, {2, 502}, {3, 503}}, 120, true);
     ASSERT_TRUE(driver.start(std::move(run), image,
                              {[&](const settings::RunWord& w) { confirmedWords.push_back(w.word); },
-                              nullptr,
-                              [&](const settings::WriteRun& r) { finished = r; }}));
+                              nullptr, [&](const settings::WriteRun& r) { finished = r; }}));
     ASSERT_TRUE(pumpUntil([&] { return finished.has_value(); }, 5000));
     EXPECT_FALSE(finished->succeeded());
     EXPECT_EQ(finished->written(), 2);
@@ -198,8 +205,9 @@ TEST(ConfirmedWrite, AWholeRunEndsWithOneConfirmedStore) {
     app::RunDriver driver(*path.writer, path.clock, 0);
     settings::SettingsImage image{};
     std::optional<settings::WriteRun> finished;
-    ASSERT_TRUE(driver.start(settings::WriteRun({{17, 2600}, {27, -100}}, 120, true), image,
-                             {nullptr, nullptr, [&](const settings::WriteRun& r) { finished = r; }}));
+    ASSERT_TRUE(
+        driver.start(settings::WriteRun({{17, 2600}, {27, -100}}, 120, true), image,
+                     {nullptr, nullptr, [&](const settings::WriteRun& r) { finished = r; }}));
     ASSERT_TRUE(pumpUntil([&] { return finished.has_value(); }, 5000));
     EXPECT_TRUE(finished->succeeded()) << finished->failureText();
     EXPECT_EQ(path.sim->writeLog(),
