@@ -75,13 +75,17 @@ ValveSettingsDialog::ValveSettingsDialog(QWidget* parent,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
 
-    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { rowChanged(); });
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { rowChanged(); });
     refreshButtons();
     list_->setFocus();
 }
 
 std::optional<int> ValveSettingsDialog::selectedRow() const {
-    const int row = list_->indexOfTopLevelItem(list_->currentItem());
+    QTreeWidgetItem* item = list_->currentItem();
+    if (item == nullptr || !item->isSelected()) {
+        return std::nullopt;  // the view may hold a current row nobody chose
+    }
+    const int row = list_->indexOfTopLevelItem(item);
     return row >= 0 ? std::optional<int>(row) : std::nullopt;
 }
 
@@ -89,7 +93,6 @@ void ValveSettingsDialog::selectRow(int row) {
     QTreeWidgetItem* item = list_->topLevelItem(row);
     if (item != nullptr) {
         list_->setCurrentItem(item);
-        item->setSelected(true);
     }
 }
 
@@ -153,7 +156,7 @@ void ValveSettingsDialog::rowChanged() {
 
 void ValveSettingsDialog::refreshButtons() {
     // Change needs a row: there is nothing to write without one.
-    change_->setEnabled(!busy_ && list_->currentItem() != nullptr);
+    change_->setEnabled(!busy_ && selectedRow().has_value());
     save_->setEnabled(!busy_);
 }
 
