@@ -101,6 +101,13 @@ TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
     EXPECT_EQ(words[27], -5);
     EXPECT_TRUE(f.window->pollTimerActive());
     EXPECT_TRUE(f.state().settingsReadPending || f.state().settingsImage[27] == 65531);
+    // Each write is in the journal under the tool's name.
+    std::istringstream journal(TempRoot::readFile(platform::journalFolder() + "/SN22017.csv"));
+    int lines = 0;
+    for (std::string line; std::getline(journal, line);) {
+        lines += line.find(",Calibration Data,") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 3);
 }
 
 TEST(CalibrationData, RefusedTextsSendNothingAndSayWhy) {
@@ -213,6 +220,28 @@ TEST(CalibrationData, ARunStopsAtTheFirstFailureWithoutStoring) {
         // The image takes only what the valve confirmed.
         EXPECT_EQ(f.state().settingsImage[2], c.heard > 3 ? 1111 : before);
     }
+}
+
+TEST(CalibrationData, CloseDuringARunAsksThenStopsIt) {
+    MainWindowFixture f(25, {"--drop-write-echo", "3"});
+    ASSERT_TRUE(settled(f));
+    withDialog(f, [&](QDialog& dialog) {
+        click(dialog, "button178");
+        ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == 3; }, 10000));
+        f.boxes.answerWith(dialogs::BoxAnswer::No);
+        pressKey(&dialog, Qt::Key_Escape);
+        ASSERT_EQ(f.boxes.boxes.size(), 1u);
+        EXPECT_EQ(f.boxes.boxes[0].text,
+                  "Update All is still writing to the valve. Stop it and close?");
+        EXPECT_TRUE(dialog.isVisible());
+        f.boxes.answerWith(dialogs::BoxAnswer::Yes);
+        click(dialog, "button2");
+        EXPECT_TRUE(dialog.isVisible()) << "the write under way has its answer first";
+        f.clock.ms += 1001;
+        ASSERT_TRUE(pumpUntil([&] { return !dialog.isVisible(); }));
+    });
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(f.sim->writeLog().size(), 3u) << "nothing sent after Close";
 }
 
 TEST(CalibrationData, TheAccelerationSwitchIsBehindThePasswordAndFollowsTheValve) {
