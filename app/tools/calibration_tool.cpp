@@ -109,7 +109,8 @@ class CalibrationSession {
     }
 
     void commitField(int word) {
-        if (dialog_ == nullptr || driver_.running() || checking_) {
+        // A field loses the focus as the dialog closes too: that is no edit.
+        if (dialog_ == nullptr || driver_.running() || checking_ || closeRequested_) {
             return;
         }
         const FieldCommit commit = ledger_.commit(word, dialog_->fieldText(word));
