@@ -73,6 +73,7 @@ class MainWindowFixture {
             options.linkPath = platform::portLinkFolder() + "COM2";
             options.softwareVersion = softwareVersion;
             options.extraArguments = {"--log-requests"};
+            options.writeLog = true;
             for (auto& fault : simFaults) {
                 options.extraArguments.push_back(fault);
             }

@@ -1,0 +1,444 @@
+#include "app/tools/calibration_tool.h"
+
+#include <deque>
+#include <memory>
+
+#include "app/tools/tool_line.h"
+#include "app/tools/working_copy.h"
+#include "app/tools/write_texts.h"
+#include "dialogs/calibration_data_dialog.h"
+#include "dialogs/message_box.h"
+#include "dialogs/password_dialog.h"
+#include "settings/field_ledger.h"
+#include "settings/register_list.h"
+#include "settings/register_map.h"
+#include "settings/value_text.h"
+#include "settings/write_run.h"
+
+namespace app {
+
+namespace {
+
+using dialogs::BoxAnswer;
+using dialogs::BoxButtons;
+using dialogs::BoxIcon;
+using settings::FieldCommit;
+
+constexpr const char* kToolName = "Calibration Data";
+constexpr const char* kUpdatedText = "Current setting is updated.";
+constexpr const char* kSavedText = "Settings are saved.";
+constexpr const char* kRunningText = "Updating settings.\nPlease wait...";
+constexpr const char* kRunDoneText = "Settings are successfully updated.";
+constexpr const char* kAccelOnText = "Accel schedule is ON.";
+constexpr const char* kAccelOffText = "Accel schedule is OFF.";
+
+std::string wordTitle(int word) {
+    return std::string(settings::parameterName(word)) + " (register " +
+           std::to_string(settings::registerOfWord(word)) + ")";
+}
+
+// One open Calibration Data dialog and what it holds: the image (only
+// confirmed values), the field ledger and the writes waiting their turn.
+// Single writes go out one at a time in the order asked; an Update All run
+// starts only when none is waiting.
+class CalibrationSession {
+  public:
+    CalibrationSession(ToolHost& host, const CalibrationToolOptions& options,
+                       std::unique_ptr<ToolLine> line, bool connected)
+        : host_(host),
+          options_(options),
+          line_(std::move(line)),
+          connected_(connected),
+          count_(host.monitorState().settingsWordCount),
+          image_(loadWorkingCopy(host.monitorState().settingsImage, count_).image),
+          ledger_(image_, count_),
+          driver_(line_->writer(), host.clock(), options.updateAllPaceMs) {}
+
+    void run() {
+        dialogs::CalibrationDataDialog dialog(
+            host_.toolParent(),
+            {[this](int word) { commitField(word); }, [this] { changeSetting(); },
+             [this] { updateAll(); }, [this] { driver_.stop(); }, [this] { switchAccel(); },
+             [this] { print(); }, [this] { saveAndClose(); }, [this] { requestClose(); }});
+        dialog_ = &dialog;
+        for (const int word : settings::calibrationFieldWords()) {
+            const bool has = settings::wordInSet(word, count_);
+            dialog.setFieldAvailable(word, has);
+            if (has) {
+                dialog.setFieldText(word, ledger_.confirmedText(word));
+            }
+        }
+        accelOff_ = image_[settings::word::kAccelOff] != 0;
+        showAccelState();
+        dialog.exec();
+        dialog_ = nullptr;
+    }
+
+    // After the dialog: the working copy and the words to check at the next
+    // settings read.
+    void end() {
+        saveWorkingCopy(image_, count_);
+        if (!confirmed_.empty()) {
+            host_.expectReadBack(kToolName, confirmed_);
+        }
+        host_.refreshDisplay();
+    }
+
+  private:
+    enum class Kind { Field, Accel, Store };
+    struct Write {
+        Kind kind;
+        int word;  // -1 for the store command
+        std::int32_t value;
+    };
+
+    bool busy() const { return inFlight_ || !queue_.empty() || checking_ || driver_.running(); }
+
+    void setStatus(const std::string& text) {
+        if (dialog_ != nullptr) {
+            dialog_->setStatus(text);
+        }
+    }
+
+    bool refuseUnconnected() {
+        if (connected_) {
+            return false;
+        }
+        setStatus(std::string(kNotConnectedText) + " Nothing was sent.");
+        return true;
+    }
+
+    void commitField(int word) {
+        // A field loses the focus as the dialog closes too: that is no edit.
+        if (dialog_ == nullptr || driver_.running() || checking_ || closeRequested_) {
+            return;
+        }
+        const FieldCommit commit = ledger_.commit(word, dialog_->fieldText(word));
+        if (commit.action == FieldCommit::Action::Refuse) {
+            setStatus(commit.refusal);
+            return;
+        }
+        if (commit.action == FieldCommit::Action::Nothing || refuseUnconnected()) {
+            return;
+        }
+        ledger_.requested(word, commit.value);
+        enqueue({Kind::Field, word, commit.value});
+    }
+
+    void changeSetting() {
+        if (dialog_ == nullptr) {
+            return;
+        }
+        // Enter in a field commits that field; the button clicked commits
+        // the field just left (already written on leaving, so nothing twice).
+        const auto target =
+            dialog_->focusedField() ? dialog_->focusedField() : dialog_->lastLeftField();
+        if (target) {
+            commitField(*target);
+        }
+    }
+
+    void enqueue(const Write& write) {
+        queue_.push_back(write);
+        pump();
+    }
+
+    void pump() {
+        while (!inFlight_ && !queue_.empty() && !driver_.running() && !checking_) {
+            const Write write = queue_.front();
+            queue_.pop_front();
+            inFlight_ = true;
+            const bool store = write.kind == Kind::Store;
+            const int reg =
+                store ? settings::kSaveDataRegister : settings::registerOfWord(write.word);
+            const std::optional<std::int32_t> before =
+                store ? std::nullopt
+                      : std::optional<std::int32_t>(image_[static_cast<std::size_t>(write.word)]);
+            line_->writer().write(reg, write.value, before,
+                                  [this, write](const WriteReport& report) {
+                                      inFlight_ = false;
+                                      written(write, report);
+                                      pump();
+                                      closeIfAsked();
+                                  });
+        }
+    }
+
+    void confirmedWord(int word, std::int32_t value) {
+        image_[static_cast<std::size_t>(word)] = value;
+        ledger_.confirmed(word, value);
+        host_.storeConfirmedWord(word, value);
+        confirmed_[word] = value;
+        unstored_ = true;
+    }
+
+    void written(const Write& write, const WriteReport& report) {
+        std::string journal;
+        if (!report.journalError.empty()) {
+            journal = "\nThe write journal could not be written: " + report.journalError;
+        }
+        switch (write.kind) {
+            case Kind::Field:
+                if (report.confirmed()) {
+                    confirmedWord(write.word, write.value);
+                    setStatus(kUpdatedText + journal);
+                    return;
+                }
+                ledger_.failed(write.word, write.value);
+                if (dialog_ != nullptr && !ledger_.pending(write.word)) {
+                    dialog_->setFieldText(write.word, ledger_.confirmedText(write.word));
+                }
+                setStatus(notConfirmedText(wordTitle(write.word), report) + " The field shows " +
+                          "the confirmed value again." + journal);
+                return;
+            case Kind::Accel:
+                if (report.confirmed()) {
+                    confirmedWord(write.word, write.value);
+                    accelOff_ = write.value != 0;
+                    showAccelState();
+                    if (!journal.empty()) {
+                        setStatus(accelStatusText() + journal);
+                    }
+                    return;
+                }
+                setStatus(notConfirmedText(
+                              "The acceleration schedule switch (" + wordTitle(write.word) + ")",
+                              report) +
+                          journal);
+                return;
+            case Kind::Store:
+                if (report.confirmed()) {
+                    unstored_ = false;
+                    setStatus(kSavedText + journal);
+                    if (closeAfterStore_) {
+                        closeRequested_ = true;
+                    }
+                    return;
+                }
+                closeAfterStore_ = false;
+                setStatus(notConfirmedText("The store command", report) +
+                          " The settings were not saved." + journal);
+                return;
+        }
+    }
+
+    std::string accelStatusText() const { return accelOff_ ? kAccelOffText : kAccelOnText; }
+
+    void showAccelState() {
+        if (dialog_ == nullptr) {
+            return;
+        }
+        dialog_->setAccelButtonText(accelOff_ ? "Enable" : "Disable");
+        dialog_->setStatus(accelStatusText());
+    }
+
+    void switchAccel() {
+        if (dialog_ == nullptr || driver_.running() || refuseUnconnected()) {
+            return;
+        }
+        if (!dialogs::askPassword(dialog_)) {
+            return;
+        }
+        enqueue({Kind::Accel, settings::word::kAccelOff, accelOff_ ? 0 : 1});
+    }
+
+    void print() {
+        if (!options_.print) {
+            setStatus(kTravelerNotAvailableText);
+            return;
+        }
+        options_.print(dialog_, image_, count_, unstored_);
+    }
+
+    void saveAndClose() {
+        if (dialog_ == nullptr || busy() || refuseUnconnected()) {
+            if (busy()) {
+                setStatus("Wait for the change under way to be answered, then try again.");
+            }
+            return;
+        }
+        if (const auto field = dialog_->focusedField()) {
+            commitField(*field);
+        }
+        closeAfterStore_ = true;
+        enqueue({Kind::Store, -1, settings::kStoreCommand});
+    }
+
+    void updateAll() {
+        if (dialog_ == nullptr || busy() || refuseUnconnected()) {
+            if (busy()) {
+                setStatus("Wait for the change under way to be answered, then try again.");
+            }
+            return;
+        }
+        settings::SettingsImage runImage = image_;
+        for (const int word : settings::calibrationFieldWords()) {
+            if (!settings::wordInSet(word, count_)) {
+                continue;
+            }
+            const settings::ParsedValue parsed =
+                settings::parseWordText(word, dialog_->fieldText(word));
+            if (!parsed) {
+                setStatus("Update All was not started. " +
+                          std::string(settings::parameterName(word)) + ": " + parsed.refusal +
+                          " Nothing was sent.");
+                return;
+            }
+            runImage[static_cast<std::size_t>(word)] = *parsed.value;
+        }
+        settings::WriteRun run(settings::wholeImageWords(runImage, count_), count_, true);
+        if (!run.refusal().empty()) {
+            setStatus(run.refusal());
+            return;
+        }
+        checking_ = true;
+        dialog_->setRunning(true);
+        setStatus(kRunningText);
+        checkValveThenRun(std::move(run));
+    }
+
+    // The image goes only into the valve it came from: its serial number is
+    // read from the valve on the line first.
+    void checkValveThenRun(settings::WriteRun run) {
+        ValveWriter& writer = line_->writer();
+        auto pending = std::make_shared<settings::WriteRun>(std::move(run));
+        line_->session().run(
+            modbus::Transaction::read(writer.config().address,
+                                      settings::registerOfWord(settings::word::kSerialNumber), 1,
+                                      writer.config().timeoutMs),
+            [this, pending](const modbus::TransactionOutcome& outcome) {
+                checking_ = false;
+                if (outcome.result != modbus::TransactionResult::Confirmed ||
+                    outcome.words.size() != 1) {
+                    endRun("The valve's serial number could not be read before Update All (" +
+                               modbus::describe(outcome) + "). Nothing was written.",
+                           outcome.result == modbus::TransactionResult::NoReply);
+                    return;
+                }
+                const std::int32_t valveSerial = outcome.words[0];
+                const std::string other =
+                    settings::otherValveRefusal(image_[settings::word::kSerialNumber], valveSerial);
+                if (!other.empty()) {
+                    endRun(other, false);
+                    return;
+                }
+                line_->writer().setSerialNumber(valveSerial);
+                startRun(std::move(*pending));
+            });
+    }
+
+    void startRun(settings::WriteRun run) {
+        const bool started = driver_.start(
+            std::move(run), image_,
+            {[this](const settings::RunWord& w) {
+                 // The driver has put the word into the image already.
+                 confirmedWord(w.word, w.value);
+                 if (dialog_ != nullptr && settings::wordInfo(w.word).field) {
+                     dialog_->setFieldText(w.word, ledger_.confirmedText(w.word));
+                 }
+             },
+             [this](int written, int total) {
+                 setStatus(std::string(kRunningText) + "\n" + std::to_string(written) + " of " +
+                           std::to_string(total) + " written");
+             },
+             [this](const settings::WriteRun& finished) { runFinished(finished); }});
+        if (!started) {
+            endRun("Update All could not start. Nothing was written.", false);
+        }
+    }
+
+    void runFinished(const settings::WriteRun& run) {
+        if (run.succeeded()) {
+            unstored_ = false;
+            std::string text = kRunDoneText;
+            if (!saveWorkingCopy(image_, count_)) {
+                text += "\nThe working copy CalibData.dat could not be written.";
+            }
+            endRun(text, false);
+            return;
+        }
+        endRun(run.failureText(), failedForSilence(run.failureText()));
+    }
+
+    void endRun(const std::string& text, bool silence) {
+        if (dialog_ != nullptr) {
+            dialog_->setRunning(false);
+            // Every field shows what the valve confirmed (or what it held).
+            for (const int word : settings::calibrationFieldWords()) {
+                if (settings::wordInSet(word, count_)) {
+                    dialog_->setFieldText(word, ledger_.confirmedText(word));
+                }
+            }
+        }
+        setStatus(silence ? std::string(kTimeOutText) + "\n" + text : text);
+        pump();
+        closeIfAsked();
+    }
+
+    void requestClose() {
+        if (dialog_ == nullptr) {
+            return;
+        }
+        if (driver_.running() || checking_) {
+            const BoxAnswer answer = dialogs::showMessageBox(
+                {dialog_, "Update All is still writing to the valve. Stop it and close?",
+                 "Calibration Data", BoxIcon::Question, BoxButtons::YesNo});
+            if (answer != BoxAnswer::Yes) {
+                return;
+            }
+            closeRequested_ = true;
+            driver_.stop();
+            closeIfAsked();
+            return;
+        }
+        closeRequested_ = true;
+        closeIfAsked();
+    }
+
+    // Closes once no write waits for its answer.
+    void closeIfAsked() {
+        if (closeRequested_ && dialog_ != nullptr && !busy()) {
+            dialog_->finish();
+        }
+    }
+
+    ToolHost& host_;
+    CalibrationToolOptions options_;
+    std::unique_ptr<ToolLine> line_;
+    bool connected_;
+    int count_;
+    settings::SettingsImage image_;
+    settings::FieldLedger ledger_;
+    RunDriver driver_;
+    dialogs::CalibrationDataDialog* dialog_ = nullptr;
+    std::deque<Write> queue_;
+    std::map<int, std::int32_t> confirmed_;
+    bool inFlight_ = false;
+    bool checking_ = false;
+    bool accelOff_ = false;
+    bool unstored_ = false;
+    bool closeRequested_ = false;
+    bool closeAfterStore_ = false;
+};
+
+}  // namespace
+
+void runCalibrationData(ToolHost& host, const CalibrationToolOptions& options) {
+    // Writes need a controller that answered since Connect; the dialog opens
+    // all the same, to read and print the settings.
+    const bool connected = host.controllerConnected();
+    std::string refusal;
+    auto line = ToolLine::borrow(host, kToolName, refusal);
+    if (!line) {
+        dialogs::showMessageBox(
+            {host.toolParent(), refusal, "Notice", BoxIcon::Information, BoxButtons::Ok});
+        return;
+    }
+    {
+        CalibrationSession session(host, options, std::move(line), connected);
+        session.run();
+        session.end();
+    }  // the line goes back here: the main window runs Connect
+}
+
+}  // namespace app

@@ -1,0 +1,219 @@
+#include "app/tools/valve_settings_tool.h"
+
+#include <memory>
+
+#include "app/tools/tool_line.h"
+#include "app/tools/working_copy.h"
+#include "app/tools/write_texts.h"
+#include "dialogs/message_box.h"
+#include "dialogs/password_dialog.h"
+#include "dialogs/valve_settings_dialog.h"
+#include "settings/register_list.h"
+#include "settings/register_map.h"
+
+namespace app {
+
+namespace {
+
+using dialogs::BoxButtons;
+using dialogs::BoxIcon;
+
+constexpr const char* kToolName = "Valve Settings";
+// Software version 1.8, as live register 11 holds it.
+constexpr int kFirstSoftwareVersion = 18;
+
+// One open register list: the image (only confirmed values) and the one
+// write that may wait for its answer.
+class ValveSettingsSession {
+  public:
+    ValveSettingsSession(ToolHost& host, const PrintHook& print, std::unique_ptr<ToolLine> line)
+        : host_(host),
+          print_(print),
+          line_(std::move(line)),
+          count_(host.monitorState().settingsWordCount),
+          image_(loadWorkingCopy(host.monitorState().settingsImage, count_).image) {}
+
+    void run() {
+        dialogs::ValveSettingsDialog dialog(host_.toolParent(),
+                                            settings::registerRows(image_, count_),
+                                            {[this] { change(); }, [this] { save(); },
+                                             [this] { print(); }, [this] { requestClose(); }});
+        dialog_ = &dialog;
+        dialog.exec();
+        dialog_ = nullptr;
+    }
+
+    void end() {
+        saveWorkingCopy(image_, count_);
+        if (!confirmed_.empty()) {
+            host_.expectReadBack(kToolName, confirmed_);
+        }
+        host_.refreshDisplay();
+    }
+
+  private:
+    void change() {
+        const auto row = dialog_->selectedRow();
+        if (!row || inFlight_) {
+            return;
+        }
+        const int word = *row;
+        if (!dialog_->editModified()) {
+            dialog_->setStatus("Type a new value for " +
+                               std::string(settings::parameterName(word)) + " first.");
+            return;
+        }
+        const settings::ParsedValue parsed =
+            settings::parseRegisterRowText(word, dialog_->editText(), count_);
+        if (!parsed) {
+            dialog_->setStatus(parsed.refusal + " Nothing was sent.");
+            return;
+        }
+        const std::int32_t value = *parsed.value;
+        write(settings::registerOfWord(word), value, image_[static_cast<std::size_t>(word)],
+              [this, word, value](const WriteReport& report) { changed(word, value, report); });
+    }
+
+    void changed(int word, std::int32_t value, const WriteReport& report) {
+        const std::string title = std::string(settings::parameterName(word)) + " (register " +
+                                  std::to_string(settings::registerOfWord(word)) + ")";
+        if (!report.confirmed()) {
+            if (dialog_ != nullptr) {
+                dialog_->setEditText(
+                    settings::registerRowValue(word, image_[static_cast<std::size_t>(word)]));
+                dialog_->setStatus("");
+            }
+            dialogs::showMessageBox({nullptr,
+                                     "Unable to write new value.\n" +
+                                         notConfirmedText(title, report) + journalNote(report),
+                                     "", BoxIcon::Warning, BoxButtons::Ok});
+            return;
+        }
+        image_[static_cast<std::size_t>(word)] = value;
+        host_.storeConfirmedWord(word, value);
+        confirmed_[word] = value;
+        unstored_ = true;
+        if (word == settings::word::kModbusAddress) {
+            // The valve answers at its new address from now on; the echo came
+            // from the old one.
+            host_.setDeviceAddress(value);
+            line_->writer().setAddress(value);
+        }
+        if (dialog_ != nullptr) {
+            dialog_->setRowValue(word, settings::registerRowValue(word, value));
+            dialog_->setEditText(settings::registerRowValue(word, value));
+            dialog_->setStatus(title + " is now " + settings::registerRowValue(word, value) + ".");
+        }
+        dialogs::showMessageBox(
+            {nullptr, "Value is updated" + journalNote(report), "", BoxIcon::None, BoxButtons::Ok});
+    }
+
+    void save() {
+        if (inFlight_) {
+            return;
+        }
+        write(settings::kSaveDataRegister, settings::kStoreCommand, std::nullopt,
+              [this](const WriteReport& report) {
+                  if (!report.confirmed()) {
+                      dialogs::showMessageBox({host_.toolParent(),
+                                               notConfirmedText("The store command", report) +
+                                                   " The settings were not saved." +
+                                                   journalNote(report),
+                                               "Warning", BoxIcon::Warning, BoxButtons::Ok});
+                      return;
+                  }
+                  unstored_ = false;
+                  dialogs::showMessageBox({host_.toolParent(),
+                                           "New settings are saved." + journalNote(report),
+                                           "Information", BoxIcon::None, BoxButtons::Ok});
+              });
+    }
+
+    void write(int reg, std::int32_t value, std::optional<std::int32_t> before,
+               std::function<void(const WriteReport&)> done) {
+        inFlight_ = true;
+        dialog_->setBusy(true);
+        dialog_->setStatus("Writing...");
+        line_->writer().write(reg, value, before, [this, done](const WriteReport& report) {
+            inFlight_ = false;
+            if (dialog_ != nullptr) {
+                dialog_->setBusy(false);
+                if (dialog_->status() == "Writing...") {
+                    dialog_->setStatus("");
+                }
+            }
+            done(report);
+            closeIfAsked();
+        });
+    }
+
+    static std::string journalNote(const WriteReport& report) {
+        return report.journalError.empty()
+                   ? std::string()
+                   : "\nThe write journal could not be written: " + report.journalError;
+    }
+
+    void print() {
+        if (!print_) {
+            dialog_->setStatus(kTravelerNotAvailableText);
+            return;
+        }
+        print_(dialog_, image_, count_, unstored_);
+    }
+
+    void requestClose() {
+        closeRequested_ = true;
+        closeIfAsked();
+    }
+
+    void closeIfAsked() {
+        if (closeRequested_ && !inFlight_ && dialog_ != nullptr) {
+            dialog_->finish();
+        }
+    }
+
+    ToolHost& host_;
+    const PrintHook& print_;
+    std::unique_ptr<ToolLine> line_;
+    int count_;
+    settings::SettingsImage image_;
+    dialogs::ValveSettingsDialog* dialog_ = nullptr;
+    std::map<int, std::int32_t> confirmed_;
+    bool inFlight_ = false;
+    bool unstored_ = false;
+    bool closeRequested_ = false;
+};
+
+}  // namespace
+
+void runValveSettings(ToolHost& host, const PrintHook& print) {
+    if (!host.controllerConnected()) {
+        dialogs::showMessageBox(
+            {host.toolParent(), kNotConnectedText, "Notice", BoxIcon::Warning, BoxButtons::Ok});
+        return;
+    }
+    if (host.monitorState().liveRegisters[settings::live::kSoftwareVersion] <
+        kFirstSoftwareVersion) {
+        dialogs::showMessageBox({host.toolParent(),
+                                 "Please use HyperTerminal to calibrate the valve", "Information",
+                                 BoxIcon::None, BoxButtons::Ok});
+        return;
+    }
+    if (!dialogs::askPassword(host.toolParent())) {
+        return;
+    }
+    std::string refusal;
+    auto line = ToolLine::borrow(host, kToolName, refusal);
+    if (!line) {
+        dialogs::showMessageBox(
+            {host.toolParent(), refusal, "Notice", BoxIcon::Information, BoxButtons::Ok});
+        return;
+    }
+    {
+        ValveSettingsSession session(host, print, std::move(line));
+        session.run();
+        session.end();
+    }  // the line goes back here: the main window runs Connect
+}
+
+}  // namespace app

@@ -1,0 +1,353 @@
+// The Calibration Data command against the simulator: what reaches the wire
+// for each thing the technician does in the dialog, and what the status line
+// says.
+#include "app/tools/calibration_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <sstream>
+
+#include "app/command_ids.h"
+#include "dialogs/calibration_data_dialog.h"
+#include "platform/folders.h"
+#include "tests/app/tool_driving.h"
+
+namespace {
+
+using testsupport::child;
+using testsupport::DialogAnswerer;
+using testsupport::MainWindowFixture;
+using testsupport::pressKey;
+using testsupport::pumpUntil;
+using testsupport::settled;
+using testsupport::TempRoot;
+using testsupport::typeInto;
+
+std::string statusOf(QDialog& dialog) {
+    return child<QLabel>(dialog, "static181")->text().toStdString();
+}
+
+QLineEdit* field(QDialog& dialog, int controlId) {
+    return child<QLineEdit>(dialog, ("edit" + std::to_string(controlId)).c_str());
+}
+
+void click(QDialog& dialog, const char* button) {
+    child<QPushButton>(dialog, button)->click();
+}
+
+// Runs the Calibration Data dialog with `drive` as the technician.
+void withDialog(MainWindowFixture& f, const std::function<void(QDialog&)>& drive,
+                app::CalibrationToolOptions options = {nullptr, 0}) {
+    bool driven = false;
+    DialogAnswerer answerer({[&](QDialog& dialog) {
+        drive(dialog);
+        driven = true;
+        if (dialog.isVisible()) {
+            click(dialog, "button2");
+        }
+    }});
+    app::runCalibrationData(*f.window, options);
+    EXPECT_TRUE(driven);
+}
+
+TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
+    MainWindowFixture f;
+    ASSERT_TRUE(settled(f));
+    DialogAnswerer answerer({[&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Calibration Data");
+        EXPECT_EQ(field(dialog, 118)->text(), "4000") << "max_flow";
+        EXPECT_EQ(field(dialog, 149)->text(), "-150") << "offset3 is signed";
+        EXPECT_EQ(statusOf(dialog), "Accel schedule is ON.");
+
+        typeInto(dialog, field(dialog, 118), "4100");
+        pressKey(field(dialog, 118), Qt::Key_Tab);
+        ASSERT_TRUE(pumpUntil([&] { return statusOf(dialog) == "Current setting is updated."; }));
+        EXPECT_EQ(f.state().settingsImage[17], 4100) << "the main window has the confirmed word";
+
+        // Back into the field and out again unchanged: nothing.
+        typeInto(dialog, field(dialog, 118), "4100");
+        pressKey(field(dialog, 118), Qt::Key_Tab);
+        // A second edit of the same field, committed with Enter.
+        typeInto(dialog, field(dialog, 118), "4200");
+        pressKey(field(dialog, 118), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == 2; }));
+        pumpUntil([&] { return f.state().settingsImage[17] == 4200; });
+        // Leaving the field after Enter writes nothing more.
+        pressKey(field(dialog, 118), Qt::Key_Tab);
+        // A signed field.
+        typeInto(dialog, field(dialog, 145), "-5");
+        pressKey(field(dialog, 145), Qt::Key_Tab);
+        ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == 3; }));
+        pressKey(&dialog, Qt::Key_Escape);
+    }});
+    f.window->command(app::cmd::kCalibrationData);
+    EXPECT_EQ(answerer.answered(), 1u);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(f.sim->writeLog(),
+              (std::vector<std::string>{"write 117 4100 stored echo", "write 117 4200 stored echo",
+                                        "write 127 65531 stored echo"}));
+    // The working copy keeps the confirmed values; the line is back with
+    // the main window, which reads the settings again.
+    std::istringstream calib(TempRoot::readFile(platform::settingsWorkingCopyPath()));
+    std::vector<int> words;
+    for (int w; calib >> w;) {
+        words.push_back(w);
+    }
+    ASSERT_GE(words.size(), 28u);
+    EXPECT_EQ(words[17], 4200);
+    EXPECT_EQ(words[27], -5);
+    EXPECT_TRUE(f.window->pollTimerActive());
+    EXPECT_TRUE(f.state().settingsReadPending || f.state().settingsImage[27] == 65531);
+    // Each write is in the journal under the tool's name.
+    std::istringstream journal(TempRoot::readFile(platform::journalFolder() + "/SN22017.csv"));
+    int lines = 0;
+    for (std::string line; std::getline(journal, line);) {
+        lines += line.find(",Calibration Data,") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 3);
+}
+
+TEST(CalibrationData, RefusedTextsSendNothingAndSayWhy) {
+    MainWindowFixture f;
+    ASSERT_TRUE(settled(f));
+    struct Case {
+        int controlId;
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {118, "", "Enter a number from 0 to 65535."},
+        {118, "abc", "is not a whole number."},
+        {118, "4000x", "is not a whole number."},
+        {118, "70000", "70000 is out of range: enter 0 to 65535."},
+        {118, "-1", "takes no minus sign"},
+        {118, "12.5", "is not a whole number."},
+        {145, "40000", "40000 is out of range: enter -32768 to 32767."},
+        {150, "-40000", "out of range"},
+    };
+    withDialog(f, [&](QDialog& dialog) {
+        for (const Case& c : cases) {
+            typeInto(dialog, field(dialog, c.controlId), c.text);
+            pressKey(field(dialog, c.controlId), Qt::Key_Tab);
+            const std::string status = statusOf(dialog);
+            EXPECT_NE(status.find(c.says), std::string::npos) << c.text << ": " << status;
+            EXPECT_NE(status.find("Nothing was sent."), std::string::npos) << status;
+            // Put the field back so the next case starts clean.
+            typeInto(dialog, field(dialog, c.controlId),
+                     c.controlId == 118   ? "4000"
+                     : c.controlId == 145 ? "200"
+                                          : "20");
+            pressKey(field(dialog, c.controlId), Qt::Key_Tab);
+        }
+        // Update All with a refused text sends nothing either.
+        typeInto(dialog, field(dialog, 164), "x");
+        click(dialog, "button178");
+        EXPECT_NE(statusOf(dialog).find("Update All was not started. act_offset:"),
+                  std::string::npos)
+            << statusOf(dialog);
+    });
+    pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(f.sim->writeLog().empty());
+}
+
+TEST(CalibrationData, UpdateAllWritesEveryWordThenStores) {
+    MainWindowFixture f(26);  // 81 words: word 76 is the store command, not data
+    ASSERT_TRUE(settled(f));
+    withDialog(f, [&](QDialog& dialog) {
+        EXPECT_FALSE(field(dialog, 196)->isEnabled()) << "flow_derivative: not on this valve";
+        EXPECT_TRUE(field(dialog, 196)->text().isEmpty());
+        typeInto(dialog, field(dialog, 164), "2100");
+        click(dialog, "button178");
+        EXPECT_FALSE(field(dialog, 118)->isEnabled()) << "fields wait during the run";
+        EXPECT_FALSE(child<QPushButton>(dialog, "button4")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(dialog, "buttonStop")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(dialog, "button2")->isEnabled());
+        ASSERT_TRUE(pumpUntil(
+            [&] { return statusOf(dialog) == "Settings are successfully updated."; }, 20000))
+            << statusOf(dialog);
+        EXPECT_TRUE(field(dialog, 118)->isEnabled());
+    });
+    const auto wire = f.sim->writeLog();
+    ASSERT_EQ(wire.size(), 81u) << "80 words and the store command";
+    for (int i = 0; i < 80; ++i) {
+        const int reg = i < 76 ? 100 + i : 101 + i;
+        EXPECT_EQ(wire[static_cast<std::size_t>(i)].rfind("write " + std::to_string(reg) + " ", 0),
+                  0u)
+            << wire[static_cast<std::size_t>(i)];
+    }
+    EXPECT_EQ(wire[16], "write 116 2100 stored echo");
+    EXPECT_EQ(wire[80], "write 176 4660 stored echo");
+}
+
+TEST(CalibrationData, ARunStopsAtTheFirstFailureWithoutStoring) {
+    struct Case {
+        std::vector<std::string> faults;
+        std::size_t heard;  // writes the simulator heard
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--refuse-write", "105"},
+         6,
+         "5 of 76 written, not stored. pcd_offset (register 105) failed: refused by the "
+         "controller (exception 03, illegal data value)."},
+        {{"--drop-write-echo", "3"},
+         3,
+         "Communication Time-Out. Please try again.\n2 of 76 written, not stored. demand_gain "
+         "(register 102) failed: no reply within 1000 ms."},
+    };
+    for (const Case& c : cases) {
+        MainWindowFixture f(25, c.faults);
+        ASSERT_TRUE(settled(f));
+        const std::int32_t before = f.state().settingsImage[2];
+        withDialog(f, [&](QDialog& dialog) {
+            typeInto(dialog, field(dialog, 132), "1111");  // demand_gain
+            click(dialog, "button178");
+            ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == c.heard; }, 10000));
+            // The silent valve: its time-out passes on the injected clock.
+            f.clock.ms += 1001;
+            ASSERT_TRUE(pumpUntil([&] {
+                return statusOf(dialog).find("not stored") != std::string::npos;
+            })) << statusOf(dialog);
+            EXPECT_EQ(statusOf(dialog), c.says);
+            EXPECT_TRUE(field(dialog, 118)->isEnabled());
+        });
+        pumpUntil([] { return false; }, 200);
+        const auto wire = f.sim->writeLog();
+        EXPECT_EQ(wire.size(), c.heard) << "nothing after the failure, no store command";
+        // The image takes only what the valve confirmed.
+        EXPECT_EQ(f.state().settingsImage[2], c.heard > 3 ? 1111 : before);
+    }
+}
+
+TEST(CalibrationData, CloseDuringARunAsksThenStopsIt) {
+    MainWindowFixture f(25, {"--drop-write-echo", "3"});
+    ASSERT_TRUE(settled(f));
+    withDialog(f, [&](QDialog& dialog) {
+        click(dialog, "button178");
+        ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == 3; }, 10000));
+        f.boxes.answerWith(dialogs::BoxAnswer::No);
+        pressKey(&dialog, Qt::Key_Escape);
+        ASSERT_EQ(f.boxes.boxes.size(), 1u);
+        EXPECT_EQ(f.boxes.boxes[0].text,
+                  "Update All is still writing to the valve. Stop it and close?");
+        EXPECT_TRUE(dialog.isVisible());
+        f.boxes.answerWith(dialogs::BoxAnswer::Yes);
+        click(dialog, "button2");
+        EXPECT_TRUE(dialog.isVisible()) << "the write under way has its answer first";
+        f.clock.ms += 1001;
+        ASSERT_TRUE(pumpUntil([&] { return !dialog.isVisible(); }));
+    });
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(f.sim->writeLog().size(), 3u) << "nothing sent after Close";
+}
+
+TEST(CalibrationData, TheAccelerationSwitchIsBehindThePasswordAndFollowsTheValve) {
+    MainWindowFixture f;
+    ASSERT_TRUE(settled(f));
+    withDialog(f, [&](QDialog& dialog) {
+        auto* accel = child<QPushButton>(dialog, "button5");
+        EXPECT_EQ(accel->text(), "Disable");
+        {
+            DialogAnswerer password({[](QDialog& prompt) { prompt.reject(); }});
+            accel->click();
+        }
+        EXPECT_EQ(accel->text(), "Disable") << "Cancel switches nothing";
+        {
+            DialogAnswerer password({[](QDialog& prompt) {
+                child<QLineEdit>(prompt, "edit118")->setText("7389");
+                prompt.accept();
+            }});
+            accel->click();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return statusOf(dialog) == "Accel schedule is OFF."; }));
+        EXPECT_EQ(accel->text(), "Enable");
+        EXPECT_EQ(f.state().settingsImage[35], 1);
+        // The next Update All carries the switch, it does not undo it.
+        click(dialog, "button178");
+        ASSERT_TRUE(pumpUntil(
+            [&] { return statusOf(dialog) == "Settings are successfully updated."; }, 20000));
+    });
+    const auto wire = f.sim->writeLog();
+    ASSERT_GE(wire.size(), 37u);
+    EXPECT_EQ(wire[0], "write 135 1 stored echo");
+    EXPECT_EQ(wire[36], "write 135 1 stored echo");
+    EXPECT_EQ(f.boxes.boxes.size(), 1u) << "the password's assistance text";
+
+    // The next opening starts from the valve's word.
+    withDialog(f, [&](QDialog& dialog) {
+        EXPECT_EQ(statusOf(dialog), "Accel schedule is OFF.");
+        EXPECT_EQ(child<QPushButton>(dialog, "button5")->text(), "Enable");
+    });
+}
+
+TEST(CalibrationData, UpdateAllRefusesAnImageOfAnotherValve) {
+    MainWindowFixture f;
+    ASSERT_TRUE(settled(f));
+    // The working copy holds another valve's settings.
+    settings::SettingsImage other = f.state().settingsImage;
+    other[19] = 4242;
+    std::ostringstream text;
+    for (int k = 0; k < 120; ++k) {
+        text << other[static_cast<std::size_t>(k)] << ' ';
+    }
+    TempRoot::writeFile(platform::settingsWorkingCopyPath(), text.str());
+    withDialog(f, [&](QDialog& dialog) {
+        click(dialog, "button178");
+        ASSERT_TRUE(pumpUntil([&] { return child<QPushButton>(dialog, "button4")->isEnabled(); }));
+        EXPECT_NE(statusOf(dialog).find("serial number 22017, but these settings are those of "
+                                        "valve 4242. Nothing was written."),
+                  std::string::npos)
+            << statusOf(dialog);
+    });
+    pumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(f.sim->writeLog().empty());
+}
+
+TEST(CalibrationData, WithoutAConnectionNothingIsWrittenAndPrintIsNotThereYet) {
+    MainWindowFixture f(28, {}, false);
+    withDialog(f, [&](QDialog& dialog) {
+        typeInto(dialog, field(dialog, 118), "4100");
+        pressKey(field(dialog, 118), Qt::Key_Tab);
+        EXPECT_EQ(statusOf(dialog), "Flowdeck is not connected to KFR22. Nothing was sent.");
+        click(dialog, "button3");
+        EXPECT_EQ(statusOf(dialog), "Printing the Traveler is not available yet.");
+        click(dialog, "button4");
+        EXPECT_TRUE(dialog.isVisible()) << "Save & Close saves nothing and stays";
+    });
+}
+
+TEST(CalibrationData, PrintHandsTheConfirmedImageToTheTraveler) {
+    MainWindowFixture f;
+    ASSERT_TRUE(settled(f));
+    std::optional<std::pair<std::int32_t, bool>> printed;
+    app::CalibrationToolOptions options{
+        [&](QWidget*, const settings::SettingsImage& image, int count, bool unsaved) {
+            EXPECT_EQ(count, 120);
+            printed = {image[17], unsaved};
+        },
+        0};
+    withDialog(
+        f,
+        [&](QDialog& dialog) {
+            typeInto(dialog, field(dialog, 118), "4300");
+            pressKey(field(dialog, 118), Qt::Key_Tab);
+            ASSERT_TRUE(
+                pumpUntil([&] { return statusOf(dialog) == "Current setting is updated."; }));
+            typeInto(dialog, field(dialog, 119), "150");  // typed, not written: not printed
+            click(dialog, "button3");
+            ASSERT_TRUE(printed);
+            EXPECT_EQ(printed->first, 4300);
+            EXPECT_TRUE(printed->second) << "written but not stored";
+            click(dialog, "button4");
+            ASSERT_TRUE(pumpUntil([&] { return !dialog.isVisible(); }));
+        },
+        options);
+    EXPECT_EQ(f.sim->writeLog(),
+              (std::vector<std::string>{"write 117 4300 stored echo", "write 118 150 stored echo",
+                                        "write 176 4660 stored echo"}));
+}
+
+}  // namespace
