@@ -20,8 +20,8 @@ ToolLine::ToolLine(ToolHost& host, std::unique_ptr<LineLease> lease, const std::
     // the journal is always the valve's own, whatever the monitor last saw.
     writer_ = std::make_unique<ValveWriter>(
         *session_, host.clock(),
-        ValveWriter::Config{tool, host.monitorState().deviceAddress, modbus::kDefaultReplyTimeoutMs,
-                            platform::journalFolder()});
+        ValveWriter::Config{tool, host.monitorState().deviceAddress,
+                            modbus::kDefaultReplyTimeoutMs, platform::journalFolder()});
 }
 
 ToolLine::~ToolLine() {
