@@ -315,10 +315,11 @@ int downloadCommand(const SettingsCommand& command) {
                   << settings::shownValue(change.word, change.second) << '\n';
     }
     std::cout << std::flush;
-    const std::string changes =
-        std::to_string(plan.changes.size()) + (plan.changes.size() == 1 ? " setting" : " settings");
+    const std::string changes = plan.changes.size() == 1
+                                    ? "this setting"
+                                    : "these " + std::to_string(plan.changes.size()) + " settings";
     if (!command.yes &&
-        !askYes("Write these " + changes + " into valve S/N " +
+        !askYes("Write " + changes + " into valve S/N " +
                 std::to_string(valve->image[settings::word::kSerialNumber]) + "?")) {
         say("Nothing was written.");
         return kDifferent;

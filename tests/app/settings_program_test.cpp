@@ -106,7 +106,7 @@ TEST(SettingsProgram, DownloadAsksWritesStoresAndReadsBack) {
     const ToolRun declined = settingsTool(root, "download '" + file + "'" + port, "n\n");
     EXPECT_EQ(declined.status, 1);
     EXPECT_EQ(declined.out, "117 max_flow 4000 3500\n") << "the serial number is kept";
-    EXPECT_NE(declined.err.find("Write these 1 setting into valve S/N 22017? [y/N]"),
+    EXPECT_NE(declined.err.find("Write this setting into valve S/N 22017? [y/N]"),
               std::string::npos)
         << declined.err;
     EXPECT_TRUE(sim.writeLog().empty());
