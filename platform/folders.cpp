@@ -48,6 +48,14 @@ std::string journalFolder() {
     return dataFolder() + "journal";
 }
 
+std::string backupsFolder() {
+    return dataFolder() + "backups";
+}
+
+std::string settingsFilesFolder() {
+    return programFilesFolder() + "/NVL Programs/Liquid Flowdeck";
+}
+
 std::string portLinkFolder() {
     return dataFolder() + "ports/";
 }

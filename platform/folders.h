@@ -20,6 +20,14 @@ std::string portLinkFolder();
 // dataFolder() + "journal". No trailing '/'.
 std::string journalFolder();
 
+// The settings each download saved from a valve before its first write:
+// dataFolder() + "backups". No trailing '/'.
+std::string backupsFolder();
+
+// Where settings files are exported to and downloaded from by default:
+// programFilesFolder() + "/NVL Programs/Liquid Flowdeck". No trailing '/'.
+std::string settingsFilesFolder();
+
 // The working copy of the settings block:
 // programFilesFolder() + "/NVL Programs/NVL Liquid Flowdeck/CalibData.dat".
 std::string settingsWorkingCopyPath();

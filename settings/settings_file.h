@@ -16,6 +16,10 @@ namespace settings {
 // read back and written into a valve. False when it could not be written
 // (the old file, if any, is then unchanged).
 bool writeSettingsFile(const std::string& path, const SettingsImage& image, int count);
+// The same, with `error` saying why the file could not be written
+// ("No such file or directory", "Permission denied" ...).
+bool writeSettingsFile(const std::string& path, const SettingsImage& image, int count,
+                       std::string& error);
 
 // Reads up to `count` whitespace-separated integers into the image from word
 // 0 on; reading stops early at the end of the file or at text that is not an

@@ -213,12 +213,13 @@ TEST(CalibrationData, ARunStopsAtTheFirstFailureWithoutStoring) {
             })) << statusOf(dialog);
             EXPECT_EQ(statusOf(dialog), c.says);
             EXPECT_TRUE(field(dialog, 118)->isEnabled());
+            // The image takes only what the valve confirmed (the next
+            // Connect reads the valve itself again).
+            EXPECT_EQ(f.state().settingsImage[2], c.heard > 3 ? 1111 : before);
         });
         pumpUntil([] { return false; }, 200);
         const auto wire = f.sim->writeLog();
         EXPECT_EQ(wire.size(), c.heard) << "nothing after the failure, no store command";
-        // The image takes only what the valve confirmed.
-        EXPECT_EQ(f.state().settingsImage[2], c.heard > 3 ? 1111 : before);
     }
 }
 

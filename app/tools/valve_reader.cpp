@@ -1,0 +1,93 @@
+#include "app/tools/valve_reader.h"
+
+#include "modbus/request_frames.h"
+#include "settings/register_map.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kWakeUpAttempts = 3;
+
+bool confirmedWith(const modbus::TransactionOutcome& outcome, std::size_t words) {
+    return outcome.result == modbus::TransactionResult::Confirmed && outcome.words.size() == words;
+}
+
+}  // namespace
+
+ValveReader::ValveReader(LineSession& session, serial::SerialPort& port, int address, int timeoutMs)
+    : session_(session), port_(port), address_(address), timeoutMs_(timeoutMs) {}
+
+void ValveReader::readAll(Done done) {
+    snapshot_ = {};
+    done_ = std::move(done);
+    readLive(kWakeUpAttempts);
+}
+
+void ValveReader::readSettings(int settingsWordCount, Done done) {
+    snapshot_ = {};
+    snapshot_.settingsWordCount = settingsWordCount;
+    done_ = std::move(done);
+    readBlock();
+}
+
+void ValveReader::readLive(int attemptsLeft) {
+    port_.write(std::string(1, modbus::kSub));
+    session_.run(modbus::Transaction::read(address_, settings::live::kFirstRegister,
+                                           settings::live::kRegisterCount, timeoutMs_),
+                 [this, attemptsLeft](const modbus::TransactionOutcome& outcome) {
+                     if (outcome.result == modbus::TransactionResult::NoReply && attemptsLeft > 1) {
+                         readLive(attemptsLeft - 1);
+                         return;
+                     }
+                     if (!confirmedWith(outcome, settings::live::kRegisterCount)) {
+                         fail(outcome, "the live registers");
+                         return;
+                     }
+                     snapshot_.softwareVersion = outcome.words[settings::live::kSoftwareVersion];
+                     snapshot_.settingsWordCount =
+                         settings::settingsWordCountFor(snapshot_.softwareVersion);
+                     readBlock();
+                 });
+}
+
+void ValveReader::readBlock() {
+    const int count = snapshot_.settingsWordCount;
+    port_.write(std::string(1, modbus::kSub));
+    session_.run(
+        modbus::Transaction::read(address_, settings::kSettingsFirstRegister, count, timeoutMs_),
+        [this, count](const modbus::TransactionOutcome& outcome) {
+            if (!confirmedWith(outcome, static_cast<std::size_t>(count))) {
+                fail(outcome, "the settings registers");
+                return;
+            }
+            for (int k = 0; k < count; ++k) {
+                snapshot_.image[static_cast<std::size_t>(k)] =
+                    outcome.words[static_cast<std::size_t>(k)];
+            }
+            snapshot_.ok = true;
+            finish();
+        });
+}
+
+void ValveReader::fail(const modbus::TransactionOutcome& outcome, const std::string& what) {
+    snapshot_.ok = false;
+    snapshot_.silent = outcome.result == modbus::TransactionResult::NoReply;
+    const std::string why = outcome.result == modbus::TransactionResult::Confirmed
+                                ? "the reply held " + std::to_string(outcome.words.size()) +
+                                      " words, not the number asked for"
+                                : modbus::describe(outcome);
+    snapshot_.error = "The controller's " + what + " could not be read: " + why + ".";
+    finish();
+}
+
+void ValveReader::finish() {
+    // `done` may end this reader's owner: touch nothing afterwards.
+    Done done = std::move(done_);
+    done_ = nullptr;
+    if (done) {
+        done(snapshot_);
+    }
+}
+
+}  // namespace app

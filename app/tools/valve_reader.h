@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/link/line_session.h"
+#include "modbus/transaction.h"
+#include "serial/serial_port.h"
+#include "settings/settings_image.h"
+
+namespace app {
+
+// What a read of the controller found.
+struct ValveSnapshot {
+    bool ok = false;
+    bool silent = false;      // the controller did not answer at all
+    std::string error;        // why it failed, when not ok
+    int softwareVersion = 0;  // live register 11: the version times ten
+    int settingsWordCount = 0;
+    settings::SettingsImage image{};
+};
+
+// Reads the controller over a tool's session, as the monitoring cycle does:
+// each request goes after a lone SUB byte that wakes the controller. A
+// whole read learns the software version from the live block, and with it
+// the number of settings words, before it reads the settings block.
+class ValveReader {
+  public:
+    using Done = std::function<void(const ValveSnapshot&)>;
+
+    ValveReader(LineSession& session, serial::SerialPort& port, int address,
+                int timeoutMs = modbus::kDefaultReplyTimeoutMs);
+
+    // The live block (tried up to three times, as a sleeping controller may
+    // miss the first request), then the settings block. `done` is called
+    // once.
+    void readAll(Done done);
+    // The settings block alone, for a controller whose word count is known.
+    void readSettings(int settingsWordCount, Done done);
+
+  private:
+    void readLive(int attemptsLeft);
+    void readBlock();
+    void fail(const modbus::TransactionOutcome& outcome, const std::string& what);
+    void finish();
+
+    LineSession& session_;
+    serial::SerialPort& port_;
+    int address_;
+    int timeoutMs_;
+    ValveSnapshot snapshot_;
+    Done done_;
+};
+
+}  // namespace app

@@ -1,0 +1,185 @@
+// flowdeck-settings started as a process against the simulator: its output,
+// its exit status and what reached the wire.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/folders.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/temp_root.h"
+
+namespace {
+
+using testsupport::SimProcess;
+using testsupport::TempRoot;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs flowdeck-settings with `args` (quoted by the caller where needed)
+// and `input` on its standard input.
+ToolRun settingsTool(const TempRoot& root, const std::string& args, const std::string& input = "") {
+    const std::string in = root.path() + "/.stdin";
+    const std::string out = root.path() + "/.stdout";
+    const std::string err = root.path() + "/.stderr";
+    TempRoot::writeFile(in, input);
+    const std::string command =
+        "timeout 60 '" SETTINGS_PATH "' " + args + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = TempRoot::readFile(out);
+    run.err = TempRoot::readFile(err);
+    return run;
+}
+
+SimProcess::Options simWith(std::vector<std::string> faults) {
+    SimProcess::Options options;
+    options.writeLog = true;
+    options.extraArguments = std::move(faults);
+    return options;
+}
+
+// The file with word k's value replaced, for each change.
+std::string changed(std::string text, const std::vector<std::pair<int, int>>& changes) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0, end; (end = text.find(' ', at)) != std::string::npos; at = end + 1) {
+        words.push_back(text.substr(at, end - at));
+    }
+    for (const auto& [k, value] : changes) {
+        words[static_cast<std::size_t>(k)] = std::to_string(value);
+    }
+    std::string result;
+    for (const auto& w : words) {
+        result += w + " ";
+    }
+    return result;
+}
+
+TEST(SettingsProgram, ReadThenDiffThenDownloadOfTheFileJustReadChangesNothing) {
+    TempRoot root;
+    SimProcess sim(simWith({}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    const std::string file = root.path() + "/valve.dat";
+
+    const ToolRun readRun = settingsTool(root, "read -o '" + file + "'" + port);
+    ASSERT_EQ(readRun.status, 0) << readRun.err;
+    EXPECT_NE(readRun.err.find("Valve S/N 22017, software version 2.8: 120 settings words."),
+              std::string::npos)
+        << readRun.err;
+    const std::string text = TempRoot::readFile(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 120);
+    EXPECT_EQ(text.back(), ' ');
+    EXPECT_EQ(settingsTool(root, "read" + port).out, text) << "the same on standard output";
+
+    const ToolRun same = settingsTool(root, "diff '" + file + "' valve" + port);
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+
+    const ToolRun download = settingsTool(root, "download '" + file + "'" + port);
+    EXPECT_EQ(download.status, 0) << download.err;
+    EXPECT_NE(download.err.find("already holds the settings"), std::string::npos) << download.err;
+    EXPECT_TRUE(sim.writeLog().empty());
+
+    // Two files that differ: a line per word, status 1.
+    const std::string other = root.path() + "/other.dat";
+    TempRoot::writeFile(other, changed(text, {{17, 3500}, {27, -100}}));
+    const ToolRun diff = settingsTool(root, "diff '" + file + "' '" + other + "'");
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(diff.out, "117 max_flow 4000 3500\n127 offset1 200 -100\n");
+}
+
+TEST(SettingsProgram, DownloadAsksWritesStoresAndReadsBack) {
+    TempRoot root;
+    SimProcess sim(simWith({}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    const std::string file = root.path() + "/valve.dat";
+    ASSERT_EQ(settingsTool(root, "read -o '" + file + "'" + port).status, 0);
+    TempRoot::writeFile(file, changed(TempRoot::readFile(file), {{17, 3500}, {19, 999}}));
+
+    const ToolRun declined = settingsTool(root, "download '" + file + "'" + port, "n\n");
+    EXPECT_EQ(declined.status, 1);
+    EXPECT_EQ(declined.out, "117 max_flow 4000 3500\n") << "the serial number is kept";
+    EXPECT_NE(declined.err.find("Write this setting into valve S/N 22017? [y/N]"),
+              std::string::npos)
+        << declined.err;
+    EXPECT_TRUE(sim.writeLog().empty());
+
+    const ToolRun accepted =
+        settingsTool(root, "download '" + file + "' --pace-ms 0 --take-serial" + port, "y\n");
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_NE(accepted.err.find("2 settings written and stored, read back as sent."),
+              std::string::npos)
+        << accepted.err;
+    EXPECT_NE(accepted.err.find("Backup of the valve's settings: " + platform::backupsFolder() +
+                                "/SN22017_"),
+              std::string::npos);
+    EXPECT_EQ(sim.writeLog(),
+              (std::vector<std::string>{"write 117 3500 stored echo", "write 119 999 stored echo",
+                                        "write 176 4660 stored echo"}));
+    const std::string journal = TempRoot::readFile(platform::journalFolder() + "/SN22017.csv");
+    EXPECT_NE(journal.find(",flowdeck-settings,119,serial_number,22017,999,confirmed,"),
+              std::string::npos)
+        << journal;
+}
+
+TEST(SettingsProgram, ARefusedWordStopsTheRunAndTheChangedWordsAreRestored) {
+    TempRoot root;
+    SimProcess sim(simWith({"--refuse-write", "117"}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    const std::string file = root.path() + "/valve.dat";
+    ASSERT_EQ(settingsTool(root, "read -o '" + file + "'" + port).status, 0);
+    TempRoot::writeFile(file, changed(TempRoot::readFile(file), {{1, 411}, {2, 1001}, {17, 3500}}));
+
+    const ToolRun run = settingsTool(root, "download '" + file + "' --yes --pace-ms 0" + port);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("2 of 3 written, not stored. max_flow (register 117) failed: refused"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Restored 2 settings from the backup"), std::string::npos) << run.err;
+    EXPECT_EQ(sim.writeLog(),
+              (std::vector<std::string>{"write 101 411 stored echo", "write 102 1001 stored echo",
+                                        "write 117 3500 refused:3 exception:3",
+                                        "write 101 410 stored echo", "write 102 1000 stored echo"}))
+        << "no store command";
+}
+
+TEST(SettingsProgram, BadUsageABadFileOrNoControllerExitWithTwoAndWriteNothing) {
+    TempRoot root;
+    SimProcess sim(simWith({}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    TempRoot::writeFile(root.path() + "/text.dat", "1 2 three");
+    TempRoot::writeFile(root.path() + "/short.dat", "1 2 3 ");
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "Say what to do"},
+        {"upload x", "Unknown command \"upload\""},
+        {"download" + port, "download needs one settings file"},
+        {"read --address 0" + port, "--address needs a whole number from 1 to 255"},
+        {"download x.dat --pace-ms fast" + port, "--pace-ms needs"},
+        {"diff a.dat", "diff needs two operands"},
+        {"download '" + root.path() + "/text.dat' --yes" + port, "not a whole number"},
+        {"download '" + root.path() + "/short.dat' --yes" + port, "holds 3 numbers"},
+        {"diff '" + root.path() + "/missing.dat' valve" + port, "could not be opened"},
+        {"read --port '" + root.path() + "/no-such-port'", "no-such-port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun run = settingsTool(root, c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(sim.writeLog().empty());
+    EXPECT_EQ(settingsTool(root, "--help").status, 0);
+}
+
+}  // namespace
