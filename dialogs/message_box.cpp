@@ -33,15 +33,34 @@ BoxAnswer showMessageBox(const MessageBoxRequest& request) {
     if (installedHandler()) {
         return installedHandler()(request);
     }
-    const bool yesNo = request.buttons == BoxButtons::YesNo;
-    QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
-                    QString::fromStdString(request.text),
-                    yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, request.owner);
-    const int chosen = box.exec();
-    if (!yesNo) {
-        return BoxAnswer::Ok;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (request.buttons == BoxButtons::YesNo) {
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    } else if (request.buttons == BoxButtons::OkCancel) {
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
     }
-    return chosen == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), buttons, request.owner);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return BoxAnswer::Yes;
+        case QMessageBox::No:
+            return BoxAnswer::No;
+        case QMessageBox::Cancel:
+            return BoxAnswer::Cancel;
+        default:
+            break;
+    }
+    // A box closed some other way gives the answer that changes nothing.
+    switch (request.buttons) {
+        case BoxButtons::YesNo:
+            return BoxAnswer::No;
+        case BoxButtons::OkCancel:
+            return BoxAnswer::Cancel;
+        case BoxButtons::Ok:
+            break;
+    }
+    return BoxAnswer::Ok;
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {

@@ -11,8 +11,8 @@ namespace dialogs {
 // and a set of buttons. Every box goes through show(), so tests can answer
 // and inspect them instead of a person.
 enum class BoxIcon { None, Information, Warning, Question, Error };
-enum class BoxButtons { Ok, YesNo };
-enum class BoxAnswer { Ok, Yes, No };
+enum class BoxButtons { Ok, YesNo, OkCancel };
+enum class BoxAnswer { Ok, Yes, No, Cancel };
 
 struct MessageBoxRequest {
     QWidget* owner = nullptr;  // nullptr: no owner

@@ -8,8 +8,8 @@ packages=(
     g++ cmake ninja-build pkg-config
     # the program: Qt 6 Widgets and PrintSupport (offscreen platform included)
     qt6-base-dev
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks; pdftotext and pdfinfo read printed sheets back
+    libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
     # the fuzz target: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-dev
     # an independent Modbus ASCII client used to check the controller simulator

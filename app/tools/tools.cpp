@@ -1,20 +1,39 @@
 #include "app/tools/tools.h"
 
 #include "app/command_ids.h"
+#include "app/tools/accel_tools.h"
 #include "app/tools/calibration_tool.h"
 #include "app/tools/download_tool.h"
 #include "app/tools/simple_dialogs.h"
+#include "app/tools/traveler_tool.h"
 #include "app/tools/upload_tool.h"
 #include "app/tools/valve_settings_tool.h"
 
 namespace app {
 
+namespace {
+
+// The Print buttons of the settings tools open the Traveler with the
+// controller's software version from the last live reply.
+PrintHook travelerFor(ToolHost& host) {
+    return [&host](QWidget* parent, const settings::SettingsImage& image, int settingsWordCount,
+                   bool unsavedChanges) {
+        showTraveler(parent, image, settingsWordCount, unsavedChanges,
+                     host.monitorState().liveRegisters[settings::live::kSoftwareVersion]);
+    };
+}
+
+}  // namespace
+
 void registerTools(CommandTable& commands, ToolHost& host) {
     commands.add(cmd::kAbout, [&host] { runAbout(host); });
-    commands.add(cmd::kCalibrationData, [&host] { runCalibrationData(host); });
-    commands.add(cmd::kValveSettings, [&host] { runValveSettings(host); });
+    commands.add(cmd::kCalibrationData,
+                 [&host] { runCalibrationData(host, {travelerFor(host)}); });
+    commands.add(cmd::kValveSettings, [&host] { runValveSettings(host, travelerFor(host)); });
     commands.add(cmd::kUploadSettings, [&host] { runUploadSettings(host); });
     commands.add(cmd::kDownloadSetting, [&host] { runDownloadSetting(host); });
+    commands.add(cmd::kAccelSlopes, accelSlopesCommand(host));
+    commands.add(cmd::kAccelSchedule, accelScheduleCommand(host));
 }
 
 }  // namespace app

@@ -11,9 +11,15 @@
 #include <functional>
 #include <string>
 
+#include "accel/live_polling.h"
+#include "accel/schedule_view.h"
+#include "accel/slopes_view.h"
 #include "app/main_display.h"
 #include "app/sample_frames.h"
+#include "dialogs/traveler_print.h"
+#include "dialogs/traveler_sheet.h"
 #include "platform/canvas_painter.h"
+#include "settings/register_map.h"
 #include "widgets/bar_gauge.h"
 #include "widgets/client_size.h"
 #include "widgets/dial_gauge.h"
@@ -200,6 +206,87 @@ void renderSchedule(Gallery& gallery) {
     }
 }
 
+// The settings the acceleration views and the Traveler are shown with: a
+// second slope with a negative offset, to show it drawn signed.
+settings::SettingsImage gallerySettings() {
+    settings::SettingsImage image{};
+    const std::pair<const char*, std::int32_t> values[] = {
+        {"serial_number", 22017}, {"act_offset", 512},      {"max_flow", 2500},
+        {"min_flow", 100},        {"min_press", 40},        {"hysterisis", 25},
+        {"start_flow", 125},      {"stroke_gain", 1024},    {"stroke_offset", 12},
+        {"accel_slope_1", 900},   {"offset1", 400},         {"accel_slope_2", 1800},
+        {"offset2", 65436},       {"accel_slope_3", 2600},  {"offset3", 200},
+        {"lightoff", 350},        {"decel_percent", 20},    {"dampening", 5},
+        {"fforward_count0", 100}, {"fforward_slope0", 300}, {"fforward_offset0", 50},
+    };
+    for (const auto& [name, value] : values) {
+        image[static_cast<std::size_t>(*settings::wordOfName(name))] = value;
+    }
+    return image;
+}
+
+void renderAccelWindows(Gallery& gallery) {
+    const QSize client(1280, 800);
+    const accel::ScheduleInputs inputs = accel::scheduleInputsFrom(gallerySettings());
+    for (const bool zoomed : {false, true}) {
+        gallery.render(zoomed ? "accel_slopes_zoomed" : "accel_slopes", client,
+                       [&](platform::Canvas& dc) {
+                           accel::SlopesView view;
+                           view.setInputs(inputs);
+                           view.setZoomed(zoomed);
+                           view.paint(dc, client.width(), client.height());
+                       });
+    }
+    gallery.render("accel_schedule", client, [&](platform::Canvas& dc) {
+        accel::ScheduleView view;
+        view.setInputs(inputs);
+        datalog::LiveRegisters live = app::sampleLiveRegisters(40, 500);
+        live[settings::live::kPcdPressure] = 1234;
+        view.setLive(live);
+        view.paint(dc, client.width(), client.height());
+    });
+    gallery.render("accel_schedule_no_reply", client, [&](platform::Canvas& dc) {
+        accel::ScheduleView view;
+        view.setInputs(inputs);
+        view.setNotice(accel::kNoReplyNotice);
+        view.paint(dc, client.width(), client.height());
+    });
+}
+
+dialogs::TravelerInputs galleryTraveler() {
+    dialogs::TravelerInputs in;
+    in.image = gallerySettings();
+    in.settingsWordCount = 120;
+    in.softwareVersionRegister = 28;
+    in.date = {2024, 3, 5};
+    in.fields = {
+        "Northwind Turbines", "T-58", "B-1142 Rev C", "VP-4471-B", "ST-2210", "MT-3310", "4-20"};
+    return in;
+}
+
+// The Traveler on a Letter page at 100 dots per inch, white, and as a PDF on
+// A4 and on Letter.
+void renderTraveler(Gallery& gallery, const QString& folder, bool& failed) {
+    const QSize page(850, 1100);
+    gallery.render("traveler_letter", page, [&](platform::Canvas& dc) {
+        dc.SelectBrush(platform::whiteBrush());
+        dc.PatBlt(0, 0, page.width(), page.height());
+        dialogs::paintTraveler(dc, dialogs::PageArea{25, 25, page.width() - 50, page.height() - 50},
+                               galleryTraveler());
+    });
+    for (const auto& [name, id] : {std::pair{"traveler_a4.pdf", QPageSize::A4},
+                                   std::pair{"traveler_letter.pdf", QPageSize::Letter}}) {
+        const std::string path = QDir(folder).filePath(name).toStdString();
+        std::string error;
+        if (!dialogs::saveTravelerPdf(path, QPageSize(id), galleryTraveler(), error)) {
+            std::fprintf(stderr, "flowdeck-gallery: %s\n", error.c_str());
+            failed = true;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,5 +307,8 @@ int main(int argc, char** argv) {
     renderBars(gallery);
     renderMainWindow(gallery);
     renderSchedule(gallery);
-    return gallery.failed() ? 1 : 0;
+    renderAccelWindows(gallery);
+    bool travelerFailed = false;
+    renderTraveler(gallery, folder, travelerFailed);
+    return gallery.failed() || travelerFailed ? 1 : 0;
 }

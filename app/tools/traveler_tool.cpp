@@ -1,0 +1,21 @@
+#include "app/tools/traveler_tool.h"
+
+#include <QDate>
+
+#include "dialogs/required_information_dialog.h"
+
+namespace app {
+
+void showTraveler(QWidget* parent, const settings::SettingsImage& image, int settingsWordCount,
+                  bool unsavedChanges, std::optional<int> softwareVersionRegister) {
+    dialogs::TravelerInputs inputs;
+    inputs.image = image;
+    inputs.settingsWordCount = settingsWordCount;
+    inputs.softwareVersionRegister = softwareVersionRegister;
+    const QDate today = QDate::currentDate();
+    inputs.date = dialogs::TravelerDate{today.year(), today.month(), today.day()};
+    dialogs::RequiredInformationDialog dialog(parent, std::move(inputs), unsavedChanges);
+    dialog.exec();
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "dialogs/traveler_sheet.h"
+
+class QLineEdit;
+
+namespace dialogs {
+
+// "Required Information": the seven texts the Traveler carries besides the
+// settings. OK prints the sheet on a printer chosen in the print dialog;
+// "Save as PDF..." writes it to a file instead. When the settings hold
+// changes the valve has not stored, the dialog says so and asks before
+// either, since the sheet would certify values the valve forgets at
+// power-off. Cancel prints nothing.
+//
+// The edits are named by their control ids ("edit130" ... "edit138"), the
+// buttons "ok", "saveAsPdf" and "cancel".
+class RequiredInformationDialog : public QDialog {
+  public:
+    RequiredInformationDialog(QWidget* parent, TravelerInputs inputs, bool unsavedChanges);
+
+    // The inputs with the fields as typed (cut to their limits).
+    TravelerInputs inputs() const;
+
+  private:
+    void printOnPrinter();
+    void saveAsPdf();
+    bool confirmUnsavedChanges();
+    void showFailure(const std::string& error);
+
+    TravelerInputs inputs_;
+    bool unsavedChanges_;
+    QLineEdit* customer_;
+    QLineEdit* engineType_;
+    QLineEdit* boardSerial_;
+    QLineEdit* valvePartNumber_;
+    QLineEdit* supplyTransducer_;
+    QLineEdit* manifoldTransducer_;
+    QLineEdit* controlConfiguration_;
+};
+
+// Shown, and asked about, before a sheet of unstored settings is printed.
+extern const char* const kUnsavedTravelerWarning;
+
+}  // namespace dialogs
