@@ -20,6 +20,7 @@
 #include "app/tools/download_runner.h"
 #include "app/tools/valve_reader.h"
 #include "platform/folders.h"
+#include "resources/version.h"
 #include "serial/comm_config.h"
 #include "serial/serial_port.h"
 #include "settings/download_plan.h"
@@ -383,6 +384,10 @@ int downloadCommand(const SettingsCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("flowdeck-settings %s\n", resources::kProjectVersion);
+        return 0;
+    }
     QCoreApplication application(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = app::parseSettingsCommand(args);

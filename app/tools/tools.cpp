@@ -27,8 +27,7 @@ PrintHook travelerFor(ToolHost& host) {
 
 void registerTools(CommandTable& commands, ToolHost& host) {
     commands.add(cmd::kAbout, [&host] { runAbout(host); });
-    commands.add(cmd::kCalibrationData,
-                 [&host] { runCalibrationData(host, {travelerFor(host)}); });
+    commands.add(cmd::kCalibrationData, [&host] { runCalibrationData(host, {travelerFor(host)}); });
     commands.add(cmd::kValveSettings, [&host] { runValveSettings(host, travelerFor(host)); });
     commands.add(cmd::kUploadSettings, [&host] { runUploadSettings(host); });
     commands.add(cmd::kDownloadSetting, [&host] { runDownloadSetting(host); });
