@@ -27,12 +27,17 @@ void printWords(const char* title, int firstRegister, const std::vector<std::int
 }
 
 void printLive(const std::vector<std::int32_t>& r) {
-    const auto s = [&](int k) { return static_cast<std::int16_t>(r[static_cast<std::size_t>(k)]); };
-    std::printf("Fuel flow demand   %6d PPH     feedback %6d PPH\n", s(1), s(0));
-    std::printf("Position feedback  %6.1f %%       actuator %6.1f %%\n", s(2) * 0.1, s(5) / 40.96);
+    namespace live = settings::live;
+    const auto s = [&](std::size_t k) { return static_cast<std::int16_t>(r[k]); };
+    std::printf("Fuel flow demand   %6d PPH     feedback %6d PPH\n", s(live::kFlowDemand),
+                s(live::kFlowFeedback));
+    std::printf("Position feedback  %6.1f %%       actuator %6.1f %%\n",
+                s(live::kPositionFeedback) * 0.1, s(live::kActuatorFeedback) / 40.96);
     std::printf("Supply             %6.1f psig    metered  %6.1f psig   PCD %6.1f psig\n",
-                s(3) * 0.1, s(4) * 0.1, s(9) * 0.1);
-    std::printf("Software version   %6.1f         selected accel slope %d\n", s(11) / 10.0, s(12));
+                s(live::kSupplyPressure) * 0.1, s(live::kMeteredPressure) * 0.1,
+                s(live::kPcdPressure) * 0.1);
+    std::printf("Software version   %6.1f         selected accel slope %d\n",
+                s(live::kSoftwareVersion) / 10.0, s(live::kSelectedSlope));
 }
 
 // Reads the software version (to know which registers the valve has), then
@@ -141,8 +146,9 @@ int main(int argc, char** argv) {
             printLive(result.live);
             printWords("Live registers 0-19:", 0, result.live);
             std::printf("Settings block: %d registers (serial number %d, address %d)\n",
-                        result.settingsWordCount, result.settings[19], result.settings[20]);
-            printWords("Settings registers:", 100, result.settings);
+                        result.settingsWordCount, result.settings[settings::word::kSerialNumber],
+                        result.settings[settings::word::kModbusAddress]);
+            printWords("Settings registers:", settings::kSettingsFirstRegister, result.settings);
             status = 0;
         } else {
             std::fprintf(stderr, "%s\n", result.error.c_str());
