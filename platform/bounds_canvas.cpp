@@ -81,28 +81,7 @@ void BoundsCanvas::addShape(int left, int top, int right, int bottom) {
 void BoundsCanvas::TextOut(int x, int y, std::string_view text) {
     const TextExtent extent = measure_.GetTextExtent(text);
     const TextMetrics metrics = measure_.GetTextMetrics();
-    int left = x;
-    switch (align_ & TA_CENTER) {
-        case TA_RIGHT:
-            left = x - extent.cx;
-            break;
-        case TA_CENTER:
-            left = x - extent.cx / 2;
-            break;
-        default:
-            break;
-    }
-    int top = y;
-    switch (align_ & TA_BASELINE) {
-        case TA_BOTTOM:
-            top = y - metrics.tmHeight;
-            break;
-        case TA_BASELINE:
-            top = y - metrics.tmAscent;
-            break;
-        default:
-            break;
-    }
+    const auto [left, top] = alignedTextOrigin(align_, x, y, extent.cx, metrics);
     add(left - kGlyphOverhang, top, left + extent.cx + kGlyphOverhang, top + metrics.tmHeight);
 }
 

@@ -328,28 +328,7 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
     const TextMetrics& m = font_->metrics;
     const int width = shaped.width;
 
-    int left = x;
-    switch (align_ & TA_CENTER) {
-        case TA_RIGHT:
-            left = x - width;
-            break;
-        case TA_CENTER:
-            left = x - width / 2;
-            break;
-        default:
-            break;
-    }
-    int top = y;
-    switch (align_ & TA_BASELINE) {
-        case TA_BOTTOM:
-            top = y - m.tmHeight;
-            break;
-        case TA_BASELINE:
-            top = y - m.tmAscent;
-            break;
-        default:
-            break;
-    }
+    const auto [left, top] = alignedTextOrigin(align_, x, y, width, m);
     if (bkMode_ == BkMode::Opaque) {
         painter_->fillRect(QRect(left, top, width, m.tmHeight), toQColor(bkColor_));
     }

@@ -116,4 +116,27 @@ struct TextExtent {
     int cy = 0;
 };
 
+// The top-left corner of a text cell `width` wide whose aligned point is
+// (x, y), under the text alignment flags: left, right or centre; top, bottom
+// or baseline.
+struct TextOrigin {
+    int left = 0;
+    int top = 0;
+};
+constexpr TextOrigin alignedTextOrigin(unsigned align, int x, int y, int width,
+                                       const TextMetrics& metrics) {
+    TextOrigin origin{x, y};
+    if ((align & TA_CENTER) == TA_RIGHT) {
+        origin.left = x - width;
+    } else if ((align & TA_CENTER) == TA_CENTER) {
+        origin.left = x - width / 2;
+    }
+    if ((align & TA_BASELINE) == TA_BOTTOM) {
+        origin.top = y - metrics.tmHeight;
+    } else if ((align & TA_BASELINE) == TA_BASELINE) {
+        origin.top = y - metrics.tmAscent;
+    }
+    return origin;
+}
+
 }  // namespace platform

@@ -77,11 +77,7 @@ class CalibrationSession {
     // After the dialog: the working copy and the words to check at the next
     // settings read.
     void end() {
-        saveWorkingCopy(image_, count_);
-        if (!confirmed_.empty()) {
-            host_.expectReadBack(kToolName, confirmed_);
-        }
-        host_.refreshDisplay();
+        endSettingsTool(host_, kToolName, image_, count_, confirmed_);
     }
 
   private:

@@ -44,11 +44,7 @@ class ValveSettingsSession {
     }
 
     void end() {
-        saveWorkingCopy(image_, count_);
-        if (!confirmed_.empty()) {
-            host_.expectReadBack(kToolName, confirmed_);
-        }
-        host_.refreshDisplay();
+        endSettingsTool(host_, kToolName, image_, count_, confirmed_);
     }
 
   private:

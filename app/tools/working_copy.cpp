@@ -1,5 +1,6 @@
 #include "app/tools/working_copy.h"
 
+#include "app/tools/tool_host.h"
 #include "platform/folders.h"
 #include "settings/settings_file.h"
 
@@ -16,6 +17,15 @@ WorkingCopy loadWorkingCopy(const settings::SettingsImage& image, int settingsWo
 bool saveWorkingCopy(const settings::SettingsImage& image, int settingsWordCount) {
     return settings::writeSettingsFile(platform::settingsWorkingCopyPath(), image,
                                        settingsWordCount);
+}
+
+void endSettingsTool(ToolHost& host, const std::string& tool, const settings::SettingsImage& image,
+                     int settingsWordCount, const std::map<int, std::int32_t>& confirmed) {
+    saveWorkingCopy(image, settingsWordCount);
+    if (!confirmed.empty()) {
+        host.expectReadBack(tool, confirmed);
+    }
+    host.refreshDisplay();
 }
 
 }  // namespace app
