@@ -208,13 +208,13 @@ void MainWindow::showLink(LinkStatus::State state, const std::string& detail) {
     if (state != LinkStatus::State::Live) {
         reconnectNote_.clear();
     }
-    if (state == LinkStatus::State::Live &&
-        link_.state() == LinkStatus::State::Connecting && !reconnectNote_.empty()) {
+    if (state == LinkStatus::State::Live && link_.state() == LinkStatus::State::Connecting &&
+        !reconnectNote_.empty()) {
         // One line on stderr per reconnect, for soak runs to time them.
-        std::fprintf(stderr, "flowdeck: live again on %s at %.3f\n", portName_.c_str(),
-                     std::chrono::duration<double>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count());
+        std::fprintf(
+            stderr, "flowdeck: live again on %s at %.3f\n", portName_.c_str(),
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
     }
     link_.set(state, clock_.now(), detail);
     const std::string notice = reconnectNote_.empty() ? resources::kStatusNotice : reconnectNote_;
@@ -300,9 +300,7 @@ void MainWindow::handleCommNotify() {
         status_->setText(3, QString::fromStdString(statusTimeText(
                                 now.year, now.month, now.day, now.hour, now.minute, now.second)));
         // The file's hour and the status bar's time come from one reading.
-        const auto appended =
-            log_.appendAt(now, state.serialNumber, state.liveRegisters, logEnabled_);
-        logHealth_.record(appended, log_.lastError(), log_.lastPath());
+        fileSample(now);
         showLink(LinkStatus::State::Live);
         if (!playbackActive_) {
             display_.addLivePoint(state.liveRegisters, state.settingsImage, now.calendarSeconds);
@@ -311,6 +309,24 @@ void MainWindow::handleCommNotify() {
     refreshRejectionTip();
     view_->refresh();
     armForThisWindow();
+}
+
+void MainWindow::fileSample(const datalog::ClockReading& now) {
+    const MonitorState& state = cycle_.state();
+    if (!state.serialNumberRead) {
+        // Whose samples these are is not known until the settings are read.
+        unfiled_.hold(now, state.liveRegisters, logEnabled_);
+        return;
+    }
+    const auto append = [this, &state](const datalog::ClockReading& at,
+                                       const datalog::LiveRegisters& registers, bool enabled) {
+        const auto appended = log_.appendAt(at, state.serialNumber, registers, enabled);
+        logHealth_.record(appended, log_.lastError(), log_.lastPath());
+    };
+    unfiled_.fileAll([&](const UnfiledSamples::Sample& held) {
+        append(held.at, held.registers, held.logEnabled);
+    });
+    append(now, state.liveRegisters, logEnabled_);
 }
 
 void MainWindow::handleLineLost() {

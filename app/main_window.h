@@ -19,6 +19,7 @@
 #include "app/read_back_check.h"
 #include "app/status_parts.h"
 #include "app/tools/tool_host.h"
+#include "app/unfiled_samples.h"
 #include "datalog/log_health.h"
 #include "datalog/log_writer.h"
 #include "datalog/playback.h"
@@ -116,6 +117,9 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     void handleCommNotify();
     void handleCommTimeout();
     void handleLineLost();
+    // Appends the sample to the valve's log, or holds it until the valve's
+    // serial number is known.
+    void fileSample(const datalog::ClockReading& now);
     void connectController();
     // Opens the port and starts polling with a new settings phase; false
     // when the port could not be opened.
@@ -144,6 +148,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     };
     std::optional<DisplayScale> displayScale_;
     ReadBackCheck readBack_;
+    UnfiledSamples unfiled_;
     LinkStatus link_;
     PortWait portWait_;
     datalog::LogHealth logHealth_;

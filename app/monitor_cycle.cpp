@@ -92,6 +92,7 @@ void MonitorCycle::storeSettings(const modbus::ReadReply& reply, ReplyOutcome& o
         state_.settingsImage[k] = reply.words[k];
     }
     state_.serialNumber = state_.settingsImage[word::kSerialNumber];
+    state_.serialNumberRead = true;
     if (state_.settingsReadCount > kSettingsRepliesBeforeEnd) {
         state_.settingsReadPending = false;
         state_.settingsReadCount = 0;

@@ -30,6 +30,9 @@ struct MonitorState {
     // acceleration views: offset1..3, accel_slope_1..3, lightoff.
     std::array<std::int32_t, 7> accelInputs{};
     int serialNumber = 0;  // settings word 19 at the last settings reply
+    // The serial number was read from the valve since the last Connect: until
+    // then nobody knows whose samples are arriving.
+    bool serialNumberRead = false;
 };
 
 // What one poll tick sends.
@@ -75,7 +78,10 @@ class MonitorCycle {
 
     // Starts a new settings phase (Connect, a change of port or device): the
     // serial number, word count and scales are read from the valve again.
-    void requestSettings() { state_.settingsReadPending = true; }
+    void requestSettings() {
+        state_.settingsReadPending = true;
+        state_.serialNumberRead = false;
+    }
     void setDeviceAddress(int address) { state_.deviceAddress = address; }
     void setPortReady(bool ready) { state_.portReady = ready; }
     // A settings word the valve confirmed (a tool's write, a read-back).

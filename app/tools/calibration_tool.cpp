@@ -76,9 +76,7 @@ class CalibrationSession {
 
     // After the dialog: the working copy and the words to check at the next
     // settings read.
-    void end() {
-        endSettingsTool(host_, kToolName, image_, count_, confirmed_);
-    }
+    void end() { endSettingsTool(host_, kToolName, image_, count_, confirmed_); }
 
   private:
     enum class Kind { Field, Accel, Store };

@@ -43,9 +43,7 @@ class ValveSettingsSession {
         dialog_ = nullptr;
     }
 
-    void end() {
-        endSettingsTool(host_, kToolName, image_, count_, confirmed_);
-    }
+    void end() { endSettingsTool(host_, kToolName, image_, count_, confirmed_); }
 
   private:
     void change() {

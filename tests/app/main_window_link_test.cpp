@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <cstdio>
 
@@ -45,12 +46,18 @@ TEST(MainWindowLink, ASwappedValveIsReadAgainAtConnectAndItsSamplesFollowIt) {
         f.runUntil([&] { return f.window->lastLogPath().find("111") != std::string::npos; }));
 
     f.window->command(kDisconnect);
+    const std::string firstValveLog = f.window->lastLogPath();
+    const std::string firstValveRecords = TempRoot::readFile(firstValveLog);
     sim.reset();  // the valve is swapped on the bench
     sim = std::make_unique<SimProcess>(simAtCom2({"--serial", "222"}));
     f.window->command(kConnect);
     ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.state().serialNumber == 222; }));
     ASSERT_TRUE(
         f.runUntil([&] { return f.window->lastLogPath().find("222") != std::string::npos; }));
+    EXPECT_EQ(TempRoot::readFile(firstValveLog), firstValveRecords)
+        << "not one of the new valve's samples went into the old valve's file";
+    EXPECT_TRUE(QDir(QString::fromStdString(platform::dataFolder())).entryList({"SN0_*"}).isEmpty())
+        << "samples before the first settings read wait for the serial number";
     EXPECT_EQ(f.window->statusText(0).toStdString(), "KFR22 S/N : 222");
 }
 

@@ -105,10 +105,11 @@ TEST(MainWindowLog, OneRecordPerHandledReplyAndANewFileEachHour) {
     const int serial = f.state().serialNumber;
     const std::string hour14 =
         platform::dataFolder() + "SN" + std::to_string(serial) + "_2009_7_30_14.log";
-    const std::string firstFile = platform::dataFolder() + "SN0_2009_7_30_14.log";
-    // Before the first settings reply the files carry serial number 0.
-    EXPECT_EQ(recordsIn(firstFile), 4);
+    // The wake-up samples before the first settings reply wait for the
+    // serial number and are filed under it, not under 0.
+    EXPECT_FALSE(std::ifstream(platform::dataFolder() + "SN0_2009_7_30_14.log").good());
     const int before = recordsIn(hour14);
+    EXPECT_GE(before, 5) << "four wake-up samples and the settings replies";
     ASSERT_TRUE(f.runUntil([&] { return recordsIn(hour14) >= before + 3; }));
 
     // The hour changes between two samples: the next goes to a new file.
