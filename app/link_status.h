@@ -42,7 +42,7 @@ class LinkStatus {
 // "14:05:07"
 std::string timeOfDay(const datalog::ClockReading& reading);
 
-// What status-bar part 2 shows: the link's state when values are not live,
+// What the status bar's notice field (index 2) shows: the link's state when values are not live,
 // else a logging problem, else the program's notice.
 std::string noticeText(const LinkStatus& link, const std::string& logText,
                        const std::string& notice);

@@ -8,7 +8,7 @@ inline constexpr const char* kAboutVersion = "Version 2.3.1   Build 1.0";
 inline constexpr const char* kAboutNotice =
     "Copyright (c) Norvale. All rights reserved.\n"
     "Service and monitoring tool for the KFR22 liquid-fuel valve controller.";
-// Status-bar part 2: the maker's notice line.
+// The status bar's notice field (index 2): the maker's notice line.
 inline constexpr const char* kStatusNotice = "Norvale KFR22 valve controller service tool";
 
 }  // namespace resources
