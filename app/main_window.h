@@ -56,6 +56,8 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     void setPortName(const std::string& name) { portName_ = name; }
 
     const MonitorCycle& cycle() const { return cycle_; }
+    // Benchmarks start past the wake-up phase and the settings read.
+    void assumeSettingsRead(int serialNumber) { cycle_.assumeSettingsRead(serialNumber); }
     LineOwner& line() { return line_; }
     MonitorView& view() { return *view_; }
     MainDisplay& display() { return display_; }

@@ -83,6 +83,14 @@ class MonitorCycle {
         state_.serialNumberRead = false;
     }
     void setDeviceAddress(int address) { state_.deviceAddress = address; }
+    // The cycle as it is once wake-up and the settings read are over, for
+    // benchmarks that feed it live replies only.
+    void assumeSettingsRead(int serialNumber) {
+        state_.wakeUpPhase = false;
+        state_.settingsReadPending = false;
+        state_.serialNumber = serialNumber;
+        state_.serialNumberRead = true;
+    }
     void setPortReady(bool ready) { state_.portReady = ready; }
     // A settings word the valve confirmed (a tool's write, a read-back).
     void storeConfirmedWord(int word, std::int32_t value);

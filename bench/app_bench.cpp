@@ -53,9 +53,8 @@ struct Bench {
         dialogs::setMessageBoxHandler([](const auto&) { return dialogs::BoxAnswer::Ok; });
         window.setPortName(pty.slavePath());
         port.open(serial::PortConfig(pty.slavePath()));
-        window.cycle().state().portReady = true;
-        window.cycle().state().wakeUpPhase = false;
-        window.cycle().state().settingsReadPending = false;
+        window.portOpenedAtStart(true);
+        window.assumeSettingsRead(22017);
         window.armForThisWindow();
         window.resize(1920, 1080 + 60);
         window.show();
