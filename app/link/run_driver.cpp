@@ -58,8 +58,15 @@ void RunDriver::sendNext() {
     inFlight_ = true;
     lastSentMs_ = clock_.processMs();
     const settings::RunStep sending = *step;
-    writer_.write(step->reg, step->value, before,
-                  [this, sending](const WriteReport& report) { onReport(sending, report); });
+    const bool accepted =
+        writer_.write(step->reg, step->value, before,
+                      [this, sending](const WriteReport& report) { onReport(sending, report); });
+    if (!accepted) {
+        // Another write holds the writer: nothing was sent for this word.
+        inFlight_ = false;
+        run_->failed("not sent: another write was still under way");
+        end();
+    }
 }
 
 void RunDriver::onReport(const settings::RunStep& step, const WriteReport& report) {
