@@ -11,6 +11,7 @@
 
 #include "app/command_ids.h"
 #include "app/main_window.h"
+#include "app/read_back_check.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -163,6 +164,42 @@ TEST(MainWindowLink, ALogFileThatCannotBeWrittenIsReportedOnceAndItsResumeToo) {
     EXPECT_TRUE(f.boxes.boxes.empty()) << "said in the status bar, not a box per record";
     ASSERT_EQ(::rmdir(path.c_str()), 0);
     ASSERT_TRUE(f.runUntil([&] { return notice(f).find("Logging resumed") != std::string::npos; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowScale, TheDisplayScaleNeverReachesTheValvesSettings) {
+    MainWindowFixture f;
+    ASSERT_TRUE(f.runUntil([&] { return settled(f); }));
+    const auto valve = f.state().settingsImage;
+    testsupport::DialogAnswerer answerer({[](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("edit118")->setText("10");
+        dialog.findChild<QLineEdit*>("edit134")->setText("9000");
+        dialog.accept();
+    }});
+    f.window->command(app::cmd::kScalingSetting);
+    ASSERT_EQ(answerer.answered(), 1u);
+    // The settings image, and so every later write to the valve, keeps the
+    // valve's own max_flow and min_flow.
+    EXPECT_EQ(f.state().settingsImage[17], valve[17]);
+    EXPECT_EQ(f.state().settingsImage[18], valve[18]);
+}
+
+TEST(ReadBackCheck, NamesEveryWordThatDiffersFromWhatWasConfirmed) {
+    app::ReadBackCheck check;
+    settings::SettingsImage readBack{};
+    readBack[17] = 2500;
+    readBack[27] = 65436;  // offset1 -100 as the valve holds it
+    readBack[76] = 0;      // the store command word is never compared
+    check.expect("Calibration Data", {{17, 2600}, {27, -100}, {76, 0x1234}});
+    EXPECT_EQ(check.check(readBack, 120),
+              "The valve's settings read back after Calibration Data differ from what it "
+              "confirmed:\nmax_flow (register 117): confirmed 2600, read back 2500");
+    EXPECT_EQ(check.check(readBack, 120), "") << "checked once, then forgotten";
+    check.expect("Download", {{100, 5}});
+    EXPECT_EQ(check.check(readBack, 76), "") << "a word the valve does not have";
 }
 
 }  // namespace
