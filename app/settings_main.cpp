@@ -3,10 +3,12 @@
 // production benches and scripts. The same core as the dialogs: the checked
 // file reader, the compare list, the backup, the confirmed paced run with
 // its store and read-back. Progress goes to standard error.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -268,6 +270,41 @@ bool askYes(const std::string& question) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
+// Ctrl-C or a termination request during a download: the run must not end
+// with the valve half-written, so the signal only asks the run to stop after
+// the write under way; the changed words are then restored as after any
+// failure.
+volatile sig_atomic_t interruptRequested = 0;
+
+extern "C" void requestInterrupt(int) {
+    interruptRequested = 1;
+}
+
+class InterruptGuard {
+  public:
+    InterruptGuard() {
+        struct sigaction action {};
+        action.sa_handler = requestInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, &oldInt_);
+        ::sigaction(SIGTERM, &action, &oldTerm_);
+        ::sigaction(SIGHUP, &action, &oldHup_);
+    }
+    ~InterruptGuard() {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+        ::sigaction(SIGHUP, &oldHup_, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+  private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+    struct sigaction oldHup_ {};
+};
+
 int downloadCommand(const SettingsCommand& command) {
     // The file first: a bad file never reaches the port.
     const settings::SettingsFileContents file = settings::readCheckedSettingsFile(command.first);
@@ -334,6 +371,25 @@ int downloadCommand(const SettingsCommand& command) {
     Progress progress;
     QEventLoop loop;
     std::optional<app::DownloadReport> report;
+    const InterruptGuard guard;
+    bool stopping = false;
+    bool restoring = false;
+    QTimer interruptWatch;
+    QObject::connect(&interruptWatch, &QTimer::timeout, [&] {
+        if (interruptRequested == 0) {
+            return;
+        }
+        interruptRequested = 0;
+        progress.end();
+        if (restoring) {
+            say("Restoring the valve's settings; please wait until it is done.");
+        } else if (!stopping) {
+            stopping = true;
+            say("Stopping after the write under way; the changed settings will be restored.");
+            runner.stop();
+        }
+    });
+    interruptWatch.start(50);
     runner.start(plan, {[&](int done, int total) { progress.step(done, total); },
                         [&](const settings::RunWord& w) { progress.word(w); },
                         [&](const std::string& phase) {
@@ -369,6 +425,7 @@ int downloadCommand(const SettingsCommand& command) {
     say("Restoring the " + std::to_string(report->changed.size()) +
         " changed settings from the backup...");
     std::optional<app::RestoreReport> restored;
+    restoring = true;
     runner.restore(*report, [&](const app::RestoreReport& r) {
         restored = r;
         loop.quit();

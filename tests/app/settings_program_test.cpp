@@ -1,8 +1,11 @@
 // flowdeck-settings started as a process against the simulator: its output,
 // its exit status and what reached the wire.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -180,6 +183,47 @@ TEST(SettingsProgram, BadUsageABadFileOrNoControllerExitWithTwoAndWriteNothing) 
     }
     EXPECT_TRUE(sim.writeLog().empty());
     EXPECT_EQ(settingsTool(root, "--help").status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsProgram, CtrlCDuringADownloadStopsAfterTheWriteUnderWayAndRestores) {
+    TempRoot root;
+    SimProcess sim(simWith({"--delay-write-echo", "700"}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    const std::string file = root.path() + "/valve.dat";
+    ASSERT_EQ(settingsTool(root, "read -o '" + file + "'" + port).status, 0);
+    TempRoot::writeFile(file, changed(TempRoot::readFile(file), {{1, 411}, {2, 1001}, {17, 3500}}));
+
+    const std::string err = root.path() + "/.stderr";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string command = "exec '" SETTINGS_PATH "' download '" + file +
+                                    "' --yes --pace-ms 0" + port + " </dev/null >/dev/null 2>'" +
+                                    err + "'";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The technician presses Ctrl-C while the first word waits for its echo.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sim.writeLog().empty() && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(10000);
+    }
+    ASSERT_EQ(sim.writeLog().size(), 1u);
+    ::kill(pid, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw)) << "the signal did not end the program mid-run";
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const std::string said = TempRoot::readFile(err);
+    EXPECT_NE(said.find("Stopping after the write under way"), std::string::npos) << said;
+    EXPECT_NE(said.find("Restored 1 setting from the backup"), std::string::npos) << said;
+    EXPECT_EQ(sim.writeLog(),
+              (std::vector<std::string>{"write 101 411 stored echo", "write 101 410 stored echo"}))
+        << "the word under way was answered, nothing more was sent, no store, then restored";
 }
 
 }  // namespace
