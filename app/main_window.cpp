@@ -19,7 +19,6 @@
 #include "dialogs/message_box.h"
 #include "dialogs/playback_dialog.h"
 #include "dialogs/port_properties_dialog.h"
-#include "dialogs/scale_settings_dialog.h"
 #include "modbus/reply_collector.h"
 #include "modbus/request_frames.h"
 #include "platform/folders.h"
@@ -53,7 +52,7 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
       endpoint_(*this),
       line_(port, {[this] { lendLine(); }, [this] { postCommand(cmd::kConnect); }}),
       portWait_(clock, platform::portLinkFolder(), [this] { portCameBack(); }),
-      log_([&clock] { return clock.now(); }),
+      log_(clock),
       playbackChart_(display_.chart()),
       playbackGauges_(
           [this](const datalog::LiveRegisters& r) { cycle_.showRecordedSample(r); },
@@ -76,7 +75,7 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     view_ = new MonitorView(this, [this](platform::Canvas& canvas, int width, int height) {
         FrameInputs inputs;
         inputs.live = &cycle_.state().liveRegisters;
-        shownSettings_ = displayedSettings();
+        shownSettings_ = displayScale_.applyTo(cycle_.state().settingsImage);
         inputs.settingsImage = &shownSettings_;
         inputs.zoomView = zoomView_;
         inputs.playbackActive = playbackActive_;
@@ -218,7 +217,7 @@ void MainWindow::showLink(LinkStatus::State state, const std::string& detail) {
     }
     link_.set(state, clock_.now(), detail);
     const std::string notice = reconnectNote_.empty() ? resources::kStatusNotice : reconnectNote_;
-    status_->setText(2, QString::fromStdString(noticeText(link_, logHealth_.statusText(), notice)));
+    status_->setText(2, QString::fromStdString(noticeText(link_, log_.statusText(), notice)));
 }
 
 void MainWindow::storeConfirmedWord(int word, std::int32_t value) {
@@ -300,7 +299,7 @@ void MainWindow::handleCommNotify() {
         status_->setText(3, QString::fromStdString(statusTimeText(
                                 now.year, now.month, now.day, now.hour, now.minute, now.second)));
         // The file's hour and the status bar's time come from one reading.
-        fileSample(now);
+        log_.file(now, state);
         showLink(LinkStatus::State::Live);
         if (!playbackActive_) {
             display_.addLivePoint(state.liveRegisters, state.settingsImage, now.calendarSeconds);
@@ -309,24 +308,6 @@ void MainWindow::handleCommNotify() {
     refreshRejectionTip();
     view_->refresh();
     armForThisWindow();
-}
-
-void MainWindow::fileSample(const datalog::ClockReading& now) {
-    const MonitorState& state = cycle_.state();
-    if (!state.serialNumberRead) {
-        // Whose samples these are is not known until the settings are read.
-        unfiled_.hold(now, state.liveRegisters, logEnabled_);
-        return;
-    }
-    const auto append = [this, &state](const datalog::ClockReading& at,
-                                       const datalog::LiveRegisters& registers, bool enabled) {
-        const auto appended = log_.appendAt(at, state.serialNumber, registers, enabled);
-        logHealth_.record(appended, log_.lastError(), log_.lastPath());
-    };
-    unfiled_.fileAll([&](const UnfiledSamples::Sample& held) {
-        append(held.at, held.registers, held.logEnabled);
-    });
-    append(now, state.liveRegisters, logEnabled_);
 }
 
 void MainWindow::handleLineLost() {
@@ -369,29 +350,12 @@ void MainWindow::buildCommands() {
     commands_.add(cmd::kCommPort, [this] { changeCommPort(); });
     commands_.add(cmd::kPlayBack, [this] { playBack(); });
     commands_.add(cmd::kCommPortProperties, [this] { showPortProperties(); });
-    commands_.add(cmd::kScalingSetting, [this] { changeDisplayScale(); });
+    commands_.add(cmd::kScalingSetting, [this] {
+        if (displayScale_.edit(this, cycle_.state().settingsImage)) {
+            view_->update();
+        }
+    });
     registerTools(commands_, *this);
-}
-
-settings::SettingsImage MainWindow::displayedSettings() const {
-    settings::SettingsImage shown = cycle_.state().settingsImage;
-    if (displayScale_) {
-        shown[settings::kMinFlowWord] = displayScale_->minFlow;
-        shown[settings::kMaxFlowWord] = displayScale_->maxFlow;
-    }
-    return shown;
-}
-
-void MainWindow::changeDisplayScale() {
-    // The scale is the display's: it is kept beside the settings image, so
-    // no later write to the valve can carry it into max_flow and min_flow.
-    settings::SettingsImage scratch = displayedSettings();
-    dialogs::ScaleSettingsDialog dialog(this, this, scratch);
-    if (dialog.exec() == QDialog::Accepted) {
-        displayScale_ =
-            DisplayScale{scratch[settings::kMinFlowWord], scratch[settings::kMaxFlowWord]};
-        view_->update();
-    }
 }
 
 void MainWindow::command(int id) {
@@ -452,7 +416,7 @@ void MainWindow::disconnectController() {
 }
 
 void MainWindow::setLogging(bool enabled) {
-    logEnabled_ = enabled;
+    log_.setEnabled(enabled);
     action(cmd::kLogEnable)->setChecked(enabled);
     action(cmd::kLogDisable)->setChecked(!enabled);
 }

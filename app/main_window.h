@@ -10,6 +10,7 @@
 
 #include "app/clock.h"
 #include "app/command_table.h"
+#include "app/display_scale.h"
 #include "app/link/line_owner.h"
 #include "app/link/port_wait.h"
 #include "app/link_status.h"
@@ -17,11 +18,9 @@
 #include "app/monitor_cycle.h"
 #include "app/playback_link.h"
 #include "app/read_back_check.h"
+#include "app/sample_log.h"
 #include "app/status_parts.h"
 #include "app/tools/tool_host.h"
-#include "app/unfiled_samples.h"
-#include "datalog/log_health.h"
-#include "datalog/log_writer.h"
 #include "datalog/playback.h"
 #include "modbus/reply_text.h"
 #include "platform/messages.h"
@@ -69,7 +68,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     bool waitingForPort() const { return portWait_.waiting(); }
     bool pollTimerActive() const { return pollTimer_.isActive(); }
     int pollTimerInterval() const { return pollTimer_.interval(); }
-    bool logEnabled() const { return logEnabled_; }
+    bool logEnabled() const { return log_.enabled(); }
     bool playbackActive() const { return playbackActive_; }
     datalog::PlaybackSession& playback() { return playback_; }
     // Runs the playback dialog modally; tests put in their own runner to
@@ -110,18 +109,11 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
   private:
     void buildMenu();
     void buildCommands();
-    void changeDisplayScale();
-    // The settings image as the display shows it: the valve's, with the
-    // display's own flow scale when one was set.
-    settings::SettingsImage displayedSettings() const;
     bool refuseWhileLent();
     void pollTick();
     void handleCommNotify();
     void handleCommTimeout();
     void handleLineLost();
-    // Appends the sample to the valve's log, or holds it until the valve's
-    // serial number is known.
-    void fileSample(const datalog::ClockReading& now);
     void connectController();
     // Opens the port and starts polling with a new settings phase; false
     // when the port could not be opened.
@@ -144,16 +136,10 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     MonitorCycle cycle_;
     LineOwner line_;
     CommandTable commands_;
-    struct DisplayScale {
-        std::int32_t minFlow;
-        std::int32_t maxFlow;
-    };
-    std::optional<DisplayScale> displayScale_;
+    DisplayScale displayScale_;
     ReadBackCheck readBack_;
-    UnfiledSamples unfiled_;
     LinkStatus link_;
     PortWait portWait_;
-    datalog::LogHealth logHealth_;
     std::string reconnectNote_;
     settings::SettingsImage shownSettings_{};
     // A valid reply was handled since the last Connect.
@@ -162,7 +148,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     std::unique_ptr<StatusParts> status_;
     MonitorView* view_ = nullptr;
     QTimer pollTimer_;
-    datalog::LogWriter log_;
+    SampleLog log_;
     ChartForPlayback playbackChart_;
     GaugesForPlayback playbackGauges_;
     datalog::PlaybackSession playback_;
@@ -173,7 +159,6 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     std::string portName_ = "COM2";
     bool zoomView_ = false;
     bool playbackActive_ = false;
-    bool logEnabled_ = true;
     bool destroyed_ = false;
     std::function<void(int)> exitHandler_;
 };
