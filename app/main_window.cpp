@@ -59,7 +59,8 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
           [this](const std::string& text) { status_->setText(1, QString::fromStdString(text)); }),
       playback_(playbackChart_, playbackGauges_),
       playbackRunner_([](QDialog& dialog) { dialog.exec(); }),
-      exitHandler_(endProcessNow) {
+      exitHandler_(endProcessNow),
+      quitHandler_([] { QCoreApplication::exit(0); }) {
     setWindowTitle(resources::kMainWindowTitle);
     setWindowIcon(resources::appIcon());
     setFocusPolicy(Qt::StrongFocus);
@@ -497,7 +498,7 @@ void MainWindow::destroyWindow() {
     // The working copy lives only while the program runs.
     std::remove(platform::settingsWorkingCopyPath().c_str());
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        this, [this] { quitHandler_(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -83,6 +83,10 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     // How Exit ends the process (at once, exit code 0); tests put in their
     // own.
     void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+    // How a confirmed close ends the program (the event loop ends once the
+    // window is gone); tests that close a window put in their own, since an
+    // ended loop would end every later dialog's loop in the same process.
+    void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
 
     // Arms the comm thread for this window (line feed).
     bool armForThisWindow();
@@ -161,6 +165,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     bool playbackActive_ = false;
     bool destroyed_ = false;
     std::function<void(int)> exitHandler_;
+    std::function<void()> quitHandler_;
 };
 
 }  // namespace app

@@ -82,6 +82,7 @@ class MainWindowFixture {
         port = std::make_unique<serial::SerialPort>(serial::PortConfig("COM2"));
         window = std::make_unique<app::MainWindow>(*port, clock);
         window->setExitHandler([this](int code) { exitCodes.push_back(code); });
+        window->setQuitHandler([this] { ++quits; });
         portReady = app::startUp(*window, *port, false);
     }
 
@@ -99,6 +100,7 @@ class MainWindowFixture {
     std::unique_ptr<serial::SerialPort> port;
     std::unique_ptr<app::MainWindow> window;
     std::vector<int> exitCodes;
+    int quits = 0;
     bool portReady = false;
 };
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <cstdio>
 
 #include "app/command_ids.h"
@@ -29,6 +32,21 @@ bool settled(MainWindowFixture& f) {
 
 std::string notice(MainWindowFixture& f) {
     return f.window->statusText(2).toStdString();
+}
+
+// The reason a value is not live is read off the status bar, so on a
+// full-size window it must not be cut off by the next part.
+void expectWholeNoticeShown(MainWindowFixture& f) {
+    f.window->resize(1920, 1080);
+    f.window->show();
+    QCoreApplication::processEvents();
+    const auto* label = f.window->statusBar()->findChild<QLabel*>("statusPart2");
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << label->text().toStdString();
+    EXPECT_EQ(label->toolTip().toStdString(), label->text().toStdString())
+        << "a narrow window still shows it on hover";
+    f.window->hide();
 }
 
 SimProcess::Options simAtCom2(std::vector<std::string> arguments = {}) {
@@ -88,6 +106,7 @@ TEST(MainWindowLink, AnUnpluggedAdapterIsReconnectedWithoutAClick) {
     ASSERT_TRUE(f.runUntil([&] { return f.window->waitingForPort(); }));
     EXPECT_FALSE(f.window->pollTimerActive());
     EXPECT_NE(notice(f).find("hung up"), std::string::npos) << notice(f);
+    expectWholeNoticeShown(f);
     // Each second of the clock lets the window look for the port once.
     ASSERT_TRUE(f.runUntil([&] {
         if (f.window->waitingForPort()) {

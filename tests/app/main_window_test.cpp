@@ -253,6 +253,8 @@ TEST(MainWindowKeys, EscapeExitsAtOnceAndClosingAsksFirst) {
     f.boxes.answerWith(dialogs::BoxAnswer::Yes);
     EXPECT_TRUE(f.window->close());
     EXPECT_FALSE(f.window->pollTimerActive());
+    f.runUntil([&] { return f.quits > 0; });
+    EXPECT_EQ(f.quits, 1) << "the program ends once its window is gone";
     EXPECT_FALSE(std::ifstream(platform::settingsWorkingCopyPath()).good())
         << "the working copy is deleted with the window";
 }
