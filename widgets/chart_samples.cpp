@@ -72,6 +72,10 @@ void ChartSamples::advance() {
 void ChartSamples::clear() {
     std::fill(sample_.begin(), sample_.end(), kEmpty);
     std::fill(status_.begin(), status_.end(), SampleStatus::NoData);
+    // The times go with the samples they stamped: kept, they would label the
+    // empty columns of a new pass (or of a played-back file) with times of
+    // a pass nobody sees any more, out of order.
+    std::fill(timestamp_.begin(), timestamp_.end(), 0);
     cursor_ = 0;
     count_ = 0;
     drawnUpTo_ = 0;

@@ -293,13 +293,13 @@ TEST_F(TrendChartTest, CursorLineAndDateOnceTwoTimesAreStamped) {
     EXPECT_EQ(linesIn(dc, PaletteColor(kRed)).front(), (std::array<int, 4>{103, 100, 103, 400}));
 }
 
-TEST_F(TrendChartTest, FiveTimeLabelsUnderThePlot) {
+TEST_F(TrendChartTest, FiveTimeLabelsUnderThePlotAndNoneLeftFromAClearedPass) {
     // Indices 0, 100, 200, 300 and 400 fall under the labels of a 400 pixel plot.
-    // The last one runs past the window and clears the samples; times are kept.
-    for (int i = 0; i <= 400; ++i) {
+    for (int i = 0; i < 400; ++i) {
         chart.AdvanceWithTime(i % 100 == 0 ? 1700000000 + i : 0);
     }
-    ASSERT_EQ(chart.samples().count(), 0);
+    chart.SetClock([] { return std::time_t{1700000400}; });
+    chart.StampTime();
     const RecordingCanvas& dc = paint();
     const char* labels[] = {"22:13:20", "22:15:00", "22:16:40", "22:18:20", "22:20:00"};
     for (int i = 0; i < 5; ++i) {
@@ -307,6 +307,15 @@ TEST_F(TrendChartTest, FiveTimeLabelsUnderThePlot) {
         EXPECT_EQ(label.args[0], 100 + 100 * i) << labels[i];
         EXPECT_EQ(label.args[1], 402) << labels[i];
         EXPECT_EQ(label.align, platform::TA_CENTER | platform::TA_TOP);
+    }
+
+    // The pass runs past the window and starts again: the old pass's times
+    // would label empty columns, out of order, so they go with its samples.
+    chart.Advance();
+    ASSERT_EQ(chart.samples().count(), 0);
+    const RecordingCanvas& cleared = paint();
+    for (const char* label : labels) {
+        EXPECT_TRUE(cleared.textsEqual(label).empty()) << label;
     }
 }
 
