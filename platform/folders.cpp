@@ -87,6 +87,10 @@ bool createProgramFolders() {
     const std::string workingFolder = working.substr(0, working.rfind('/'));
     const bool data = makeFolders(dataFolder());
     const bool settings = makeFolders(workingFolder);
+    // The settings files' default folder: when it is missing, the file
+    // dialog opens in its parent and offers its name as the file's name.
+    // Not needed to run, so it does not decide the result.
+    makeFolders(settingsFilesFolder());
     return data && settings;
 }
 

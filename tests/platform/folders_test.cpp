@@ -38,6 +38,7 @@ TEST(ProgramFolders, AreCreatedWithTheirParents) {
     ASSERT_TRUE(platform::createProgramFolders());
     EXPECT_TRUE(isFolder(root.path() + "/NVLLiquidValve"));
     EXPECT_TRUE(isFolder(root.path() + "/NVL Programs/NVL Liquid Flowdeck"));
+    EXPECT_TRUE(isFolder(platform::settingsFilesFolder())) << "the file dialogs open in it";
     EXPECT_TRUE(platform::createProgramFolders()) << "existing folders are fine";
 }
 
