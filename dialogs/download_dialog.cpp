@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/status_line.h"
+
 namespace dialogs {
 
 namespace {
@@ -88,7 +90,7 @@ QString DownloadDialog::fileName() const {
 }
 
 void DownloadDialog::setStatus(const QString& text) {
-    status_->setText(text);
+    showStatusText(*status_, text);
 }
 
 QString DownloadDialog::status() const {

@@ -10,6 +10,7 @@
 
 #include "dialogs/file_chooser.h"
 #include "dialogs/message_box.h"
+#include "dialogs/status_line.h"
 #include "settings/settings_file_check.h"
 
 namespace dialogs {
@@ -97,10 +98,10 @@ void ExportDataDialog::uploadSettings() {
         return;
     }
     const std::string error = exporter_(path);
-    status_->setText(error.empty() ? QString(kExportedText)
-                                   : QString::fromStdString("Valve settings could not be "
-                                                            "exported to " +
-                                                            path + ": " + error + "."));
+    showStatusText(*status_, error.empty() ? QString(kExportedText)
+                                           : QString::fromStdString("Valve settings could not be "
+                                                                    "exported to " +
+                                                                    path + ": " + error + "."));
 }
 
 }  // namespace dialogs
