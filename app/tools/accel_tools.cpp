@@ -1,6 +1,7 @@
 #include "app/tools/accel_tools.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <memory>
 
@@ -21,6 +22,16 @@ accel::ScheduleInputs currentInputs(const ToolHost& host) {
     const MonitorState& state = host.monitorState();
     return accel::scheduleInputsFrom(
         loadWorkingCopy(state.settingsImage, state.settingsWordCount).image);
+}
+
+// Maximised where a window manager does it; where none does (a bare X
+// server, a kiosk session) the window still fills the screen instead of
+// opening at the few pixels its empty layout asks for.
+void showFillingTheScreen(QWidget& window) {
+    if (const QScreen* screen = window.screen()) {
+        window.setGeometry(screen->availableGeometry());
+    }
+    window.showMaximized();
 }
 
 void notice(QWidget* owner, const std::string& text) {
@@ -59,7 +70,7 @@ class ScheduleTool {
         polling_ = std::make_unique<accel::LivePolling>(host_.clock().processMs());
         window_ = new accel::ScheduleWindow(host_.toolParent(), currentInputs(host_));
         window_->onClosed([this] { release(); });
-        window_->showMaximized();
+        showFillingTheScreen(*window_);
         timer_.start();
         tick();
     }
@@ -111,7 +122,7 @@ std::function<void()> accelSlopesCommand(ToolHost& host) {
     return [&host, zoomed] {
         auto* window = new accel::SlopesWindow(host.toolParent(), currentInputs(host), *zoomed);
         window->onZoomChanged([zoomed](bool now) { *zoomed = now; });
-        window->showMaximized();
+        showFillingTheScreen(*window);
     };
 }
 

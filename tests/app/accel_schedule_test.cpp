@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <sstream>
 
 #include "accel/accel_windows.h"
@@ -29,6 +30,13 @@ Window* openWindow() {
         }
     }
     return nullptr;
+}
+
+// Maximised by a window manager, or filling the screen where there is none:
+// never the few pixels an empty layout asks for.
+void expectFillsTheScreen(const QWidget& window) {
+    ASSERT_NE(window.screen(), nullptr);
+    EXPECT_EQ(window.size(), window.screen()->availableGeometry().size());
 }
 
 // How many live reads the simulator heard.
@@ -71,6 +79,7 @@ TEST(AccelSchedule, PollsHoldingTheLineThenGivesItBack) {
     QPointer<accel::ScheduleWindow> window = openWindow<accel::ScheduleWindow>();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle().toStdString(), "KFR Acceleration Schedule");
+    expectFillsTheScreen(*window);
     EXPECT_EQ(window->view().inputs().offset[0], -100) << "from the settings as they are now";
     EXPECT_TRUE(f.window->line().lent());
     EXPECT_FALSE(f.window->pollTimerActive());
@@ -144,6 +153,7 @@ TEST(AccelSlopes, LeavesMonitoringRunning) {
     QPointer<accel::SlopesWindow> window = openWindow<accel::SlopesWindow>();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->view().inputs().offset[0], -100);
+    expectFillsTheScreen(*window);
     EXPECT_FALSE(f.window->line().lent());
     EXPECT_TRUE(f.window->pollTimerActive());
     const std::int64_t openedAt = f.clock.ms;
