@@ -230,7 +230,13 @@ std::unique_ptr<LineLease> MainWindow::borrowLine(const std::string& tool, std::
 }
 
 bool MainWindow::controllerConnected() const {
-    return port_.isOpen() && cycle_.state().portReady && replySinceConnect_;
+    return port_.isOpen() && cycle_.state().portReady && replySinceConnect_ &&
+           settingsSinceConnect_;
+}
+
+bool MainWindow::readingSettings() const {
+    return port_.isOpen() && cycle_.state().portReady && pollTimer_.isActive() &&
+           !settingsSinceConnect_;
 }
 
 void MainWindow::refreshDisplay() {
@@ -281,6 +287,7 @@ void MainWindow::handleCommNotify() {
     const ReplyOutcome outcome = cycle_.handleReply(reply_, clock_.processMs());
     const MonitorState& state = cycle_.state();
     if (outcome.settingsPhaseEnded) {
+        settingsSinceConnect_ = true;
         settings::writeSettingsFile(platform::settingsWorkingCopyPath(), state.settingsImage,
                                     state.settingsWordCount);
         const std::string differences =
@@ -382,6 +389,7 @@ bool MainWindow::openAndPoll() {
     playbackActive_ = false;
     display_.clearChart();
     replySinceConnect_ = false;
+    settingsSinceConnect_ = false;
     if (!line_.reopen(portName_)) {
         pollTimer_.stop();
         cycle_.setPortReady(false);

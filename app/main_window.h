@@ -101,6 +101,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     void setDeviceAddress(int address) override { cycle_.setDeviceAddress(address); }
     std::unique_ptr<LineLease> borrowLine(const std::string& tool, std::string& refusal) override;
     bool controllerConnected() const override;
+    bool readingSettings() const override;
     const Clock& clock() const override { return clock_; }
     void refreshDisplay() override;
     void expectReadBack(const std::string& tool,
@@ -148,6 +149,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     settings::SettingsImage shownSettings_{};
     // A valid reply was handled since the last Connect.
     bool replySinceConnect_ = false;
+    bool settingsSinceConnect_ = false;
     MainDisplay display_;
     std::unique_ptr<StatusParts> status_;
     MonitorView* view_ = nullptr;

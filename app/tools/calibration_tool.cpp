@@ -418,8 +418,15 @@ class CalibrationSession {
 }  // namespace
 
 void runCalibrationData(ToolHost& host, const CalibrationToolOptions& options) {
-    // Writes need a controller that answered since Connect; the dialog opens
-    // all the same, to read and print the settings.
+    // Writes need a controller whose settings were read since Connect; the
+    // dialog opens all the same, to read and print the settings.
+    if (host.readingSettings()) {
+        // The image may still be the previous valve's; in a moment it is
+        // this one's.
+        dialogs::showMessageBox(
+            {host.toolParent(), kStillReadingText, "Notice", BoxIcon::Warning, BoxButtons::Ok});
+        return;
+    }
     const bool connected = host.controllerConnected();
     std::string refusal;
     auto line = ToolLine::borrow(host, kToolName, refusal);

@@ -1,5 +1,6 @@
 #include "app/tools/controller_gate.h"
 
+#include "app/tools/write_texts.h"
 #include "dialogs/message_box.h"
 
 namespace app {
@@ -8,9 +9,13 @@ bool requireConnectedController(ToolHost& host) {
     if (host.controllerConnected()) {
         return true;
     }
-    dialogs::showMessageBox({host.toolParent(), "Flowdeck is not connected to KFR22.", "Notice",
+    dialogs::showMessageBox({host.toolParent(), notConnectedText(host), "Notice",
                              dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
     return false;
+}
+
+const char* notConnectedText(const ToolHost& host) {
+    return host.readingSettings() ? kStillReadingText : kNotConnectedText;
 }
 
 }  // namespace app

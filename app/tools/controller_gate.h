@@ -4,9 +4,13 @@
 
 namespace app {
 
-// The tools that talk to the valve start only with a controller connected;
-// otherwise "Flowdeck is not connected to KFR22." is shown and this returns
+// The tools that talk to the valve start only with a controller connected
+// and its settings read; otherwise the reason is shown and this returns
 // false.
 bool requireConnectedController(ToolHost& host);
+
+// Why a tool cannot talk to the valve now: not connected, or Connect is
+// still reading the settings (the image may still be another valve's).
+const char* notConnectedText(const ToolHost& host);
 
 }  // namespace app

@@ -29,8 +29,12 @@ class ToolHost {
     // makes the main window take the line again and run Connect.
     virtual std::unique_ptr<LineLease> borrowLine(const std::string& tool,
                                                   std::string& refusal) = 0;
-    // True when the port is open and a valid reply arrived since Connect.
+    // True when the port is open and the settings were read since Connect:
+    // only then is the settings image this valve's own.
     virtual bool controllerConnected() const = 0;
+    // True while Connect is under way: the port is open but the settings
+    // phase has not ended yet.
+    virtual bool readingSettings() const = 0;
     virtual const Clock& clock() const = 0;
     // After a writing tool: the words it had confirmed, checked against the
     // valve when the next Connect's settings phase ends. Words that differ

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/tools/controller_gate.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
 #include "app/tools/write_texts.h"
@@ -182,8 +183,8 @@ class ValveSettingsSession {
 
 void runValveSettings(ToolHost& host, const PrintHook& print) {
     if (!host.controllerConnected()) {
-        dialogs::showMessageBox(
-            {host.toolParent(), kNotConnectedText, "Notice", BoxIcon::Warning, BoxButtons::Ok});
+        dialogs::showMessageBox({host.toolParent(), notConnectedText(host), "Notice",
+                                 BoxIcon::Warning, BoxButtons::Ok});
         return;
     }
     if (host.monitorState().liveRegisters[settings::live::kSoftwareVersion] <

@@ -7,6 +7,8 @@
 namespace app {
 
 inline constexpr const char* kNotConnectedText = "Flowdeck is not connected to KFR22.";
+inline constexpr const char* kStillReadingText =
+    "Flowdeck is still reading the settings of KFR22. Please try again in a moment.";
 inline constexpr const char* kTimeOutText = "Communication Time-Out. Please try again.";
 
 // What the technician reads when a write to `reg` was not confirmed: why,

@@ -124,6 +124,28 @@ TEST(SettingsFileTools, NeedAConnectedController) {
     }
 }
 
+// Right after Connect the image may still be the previous valve's: no tool
+// starts on it until the settings phase has ended.
+TEST(SettingsFileTools, WaitForTheValvesSettingsAfterConnect) {
+    MainWindowFixture f;
+    ASSERT_TRUE(f.runUntil([&] { return f.window->controllerConnected(); }));
+    f.window->command(app::cmd::kConnect);
+    ASSERT_TRUE(f.window->readingSettings());
+    for (const int command : {app::cmd::kUploadSettings, app::cmd::kDownloadSetting,
+                              app::cmd::kValveSettings, app::cmd::kCalibrationData}) {
+        f.boxes.boxes.clear();
+        f.window->command(command);
+        ASSERT_EQ(f.boxes.boxes.size(), 1u) << command;
+        EXPECT_EQ(f.boxes.boxes[0].text,
+                  "Flowdeck is still reading the settings of KFR22. Please try again in a "
+                  "moment.")
+            << command;
+    }
+    EXPECT_FALSE(f.window->line().lent());
+    ASSERT_TRUE(f.runUntil([&] { return f.window->controllerConnected(); }));
+    EXPECT_FALSE(f.window->readingSettings());
+}
+
 TEST(ExportData, WritesTheWholeBlockAndSaysWhyWhenItCannot) {
     Bench bench;
     ASSERT_TRUE(bench.ready);
