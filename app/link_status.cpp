@@ -22,9 +22,9 @@ const char* reasonOf(LinkStatus::State state) {
         case State::TimedOut:
             return "the controller stopped answering; choose Connect";
         case State::Disconnected:
-            return "disconnected";
+            return "disconnected; choose Connect to go live";
         case State::PlayingBack:
-            return "playing back a recording";
+            return "showing a recording; choose Connect to go live";
         case State::ToolHoldsLine:
             return "a tool is using the line";
     }

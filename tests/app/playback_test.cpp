@@ -92,8 +92,11 @@ TEST_F(PlaybackFromMainWindow, ShowsARecordedFileOnTheChartAndGauges) {
     EXPECT_TRUE(asked[0].second.contains("*2009_7_30*.log"));
     EXPECT_EQ(asked[1].first.toStdString(), platform::dataFolder());
 
-    // Playback stays on the chart after the dialog closes, until Connect.
+    // Playback stays on the chart after the dialog closes, until Connect,
+    // and the status bar says how to go live again.
     EXPECT_TRUE(f.window->playbackActive());
+    EXPECT_NE(f.window->statusText(2).indexOf("a recording; choose Connect to go live"), -1)
+        << f.window->statusText(2).toStdString();
     const int framesBefore = f.window->view().framesComposed();
     f.window->view().composeFrame();
     EXPECT_EQ(f.window->view().framesComposed(), framesBefore + 1);
