@@ -63,6 +63,15 @@ Transaction Transaction::write(int address, int reg, std::int32_t value, int tim
     t.reg_ = reg;
     t.value_ = value;
     t.timeoutMs_ = clampTimeout(timeoutMs);
+    if (address == 0) {
+        // Every controller on the line carries out a write to address 0 and
+        // none answers: no echo could confirm it, yet valves would change.
+        t.finish(TransactionResult::NotSent,
+                 "not sent: device address 0 is the broadcast address; a write there would "
+                 "change every controller on the line with no echo to confirm it (set the "
+                 "device ID under Setup > Comm Port)");
+        return t;
+    }
     t.frame_ = buildWriteRequest(address, reg, value);
     if (t.frame_.empty()) {
         t.finish(TransactionResult::NotSent,

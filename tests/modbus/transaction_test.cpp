@@ -106,6 +106,12 @@ TEST(Transaction, OutcomesSayWhatHappened) {
     EXPECT_TRUE(unsendable.frame().empty());
     EXPECT_EQ(unsendable.outcome()->result, TransactionResult::NotSent);
 
+    // Address 0 reaches every controller on the line and none echoes.
+    const auto broadcast = modbus::Transaction::write(0, 117, 100, 1000);
+    EXPECT_TRUE(broadcast.frame().empty());
+    EXPECT_EQ(broadcast.outcome()->result, TransactionResult::NotSent);
+    EXPECT_NE(broadcast.outcome()->detail.find("broadcast"), std::string::npos);
+
     auto negative = modbus::Transaction::write(1, 127, -100, 1000);
     negative.sent(0);
     negative.onLine(textOf(echoOf(1, 127, -100)));
