@@ -435,7 +435,7 @@ void MainWindow::changeCommPort() {
         return;
     }
     // Monitoring goes on while the dialog is up; Cancel leaves it as it was.
-    dialogs::CommSettingsDialog dialog(this);
+    dialogs::CommSettingsDialog dialog(this, {portName_, cycle_.state().deviceAddress});
     if (dialog.exec() != QDialog::Accepted || !dialog.settings()) {
         return;
     }

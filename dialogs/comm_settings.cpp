@@ -48,18 +48,20 @@ std::optional<int> wholeNumber(const std::string& field, std::size_t maxDigits, 
 }  // namespace
 
 std::variant<CommSettings, std::string> readCommSettings(const std::string& portField,
-                                                         const std::string& deviceField) {
+                                                         const std::string& deviceField,
+                                                         const CommSettings& current) {
     // "COM" and the number must fit in a port name: at most 8 digits.
     const std::size_t maxDigits = serial::kPortNameMax - 3;
-    const auto port = wholeNumber(portField, maxDigits, 0, 99999999, 0);
+    const auto port = wholeNumber(portField, maxDigits, 0, 99999999, -1);
     if (!port) {
         return std::string("The port number must be a whole number of at most 8 digits.");
     }
-    const auto address = wholeNumber(deviceField, 3, 0, 255, 0);
+    // Address 0 is the broadcast address: no controller answers it.
+    const auto address = wholeNumber(deviceField, 3, 1, 255, current.deviceAddress);
     if (!address) {
-        return std::string("The device ID must be a whole number from 0 to 255.");
+        return std::string("The device ID must be a whole number from 1 to 255.");
     }
-    return CommSettings{"COM" + std::to_string(*port), *address};
+    return CommSettings{*port < 0 ? current.portName : "COM" + std::to_string(*port), *address};
 }
 
 std::variant<FlowScale, std::string> readFlowScale(const std::string& minField,

@@ -12,12 +12,14 @@ struct CommSettings {
 };
 
 // Reads the dialog's two fields: the port number gives the name "COM<n>",
-// the device field the Modbus address; an empty field reads as 0. A port
-// number whose name would not fit in a port name, or an address that is not
-// a whole number from 0 to 255, is refused with the message to show, and
-// nothing is then changed.
+// the device field the Modbus address; an empty field keeps what `current`
+// holds (read as 0, it would name COM0 or the broadcast address, which no
+// controller answers). A port number whose name would not fit in a port
+// name, or an address that is not a whole number from 1 to 255, is refused
+// with the message to show, and nothing is then changed.
 std::variant<CommSettings, std::string> readCommSettings(const std::string& portField,
-                                                         const std::string& deviceField);
+                                                         const std::string& deviceField,
+                                                         const CommSettings& current);
 
 // What the Scale Settings dialog sets: settings words 18 (min_flow) and 17
 // (max_flow).

@@ -20,8 +20,10 @@ constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
 
-CommSettingsDialog::CommSettingsDialog(QWidget* parent, std::string deviceRoot)
+CommSettingsDialog::CommSettingsDialog(QWidget* parent, CommSettings current,
+                                       std::string deviceRoot)
     : QDialog(parent),
+      current_(std::move(current)),
       deviceRoot_(std::move(deviceRoot)),
       portEdit_(new QLineEdit(this)),
       deviceEdit_(new QLineEdit(this)),
@@ -30,6 +32,8 @@ CommSettingsDialog::CommSettingsDialog(QWidget* parent, std::string deviceRoot)
     portEdit_->setObjectName("edit118");
     deviceEdit_->setObjectName("edit134");
     deviceList_->setObjectName("deviceList");
+    portEdit_->setPlaceholderText(QString::fromStdString("now " + current_.portName));
+    deviceEdit_->setPlaceholderText(QString("now %1").arg(current_.deviceAddress));
     portEdit_->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]*"), portEdit_));
 
@@ -89,7 +93,7 @@ std::string CommSettingsDialog::chosenDevicePath() const {
 void CommSettingsDialog::accept() {
     const std::string devicePath = chosenDevicePath();
     auto read = readCommSettings(devicePath.empty() ? portEdit_->text().toStdString() : "",
-                                 deviceEdit_->text().toStdString());
+                                 deviceEdit_->text().toStdString(), current_);
     if (auto* refusal = std::get_if<std::string>(&read)) {
         showMessageBox(
             {this, *refusal, "Communication Settings", BoxIcon::Warning, BoxButtons::Ok});

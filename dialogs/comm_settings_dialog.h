@@ -13,14 +13,15 @@ namespace dialogs {
 
 // "Communication Settings": the port number and the device address, and a
 // list of the serial devices that are present to choose from instead of a
-// number. Both fields start empty and nothing in the list is chosen. OK
-// checks the fields and keeps the dialog open with a message when they
+// number. Both fields start empty (showing the current values greyed) and
+// nothing in the list is chosen; a field left empty keeps its current value.
+// OK checks the fields and keeps the dialog open with a message when they
 // cannot be used; the caller applies `settings()` after an accepted dialog.
 // A device chosen in the list gives its path as the port name.
 class CommSettingsDialog : public QDialog {
   public:
     // `deviceRoot` is where /dev and /sys are looked for ("/" but in tests).
-    explicit CommSettingsDialog(QWidget* parent, std::string deviceRoot = "/");
+    CommSettingsDialog(QWidget* parent, CommSettings current, std::string deviceRoot = "/");
 
     const std::optional<CommSettings>& settings() const { return settings_; }
 
@@ -33,6 +34,7 @@ class CommSettingsDialog : public QDialog {
     // The path of the device chosen in the list; empty when none is.
     std::string chosenDevicePath() const;
 
+    CommSettings current_;
     std::string deviceRoot_;
     QLineEdit* portEdit_;
     QLineEdit* deviceEdit_;

@@ -27,17 +27,20 @@ TEST(CommSettingsFields, GivePortNameAndAddressOrARefusal) {
     };
     const Case cases[] = {
         {"3", "5", "COM3", 5},
-        {"", "", "COM0", 0},  // empty fields read as 0
+        {"", "", "/dev/ttyUSB0", 7},  // empty fields keep the current values
+        {"4", "", "COM4", 7},
+        {"0", "", "COM0", 7},  // typed, not read from an empty field
         {" 12 ", "255", "COM12", 255},
-        {"99999999", "0", "COM99999999", 0},  // the longest name that fits
+        {"99999999", "1", "COM99999999", 1},  // the longest name that fits
         {"123456789", "1", nullptr, 0},       // "COM123456789" does not fit
+        {"3", "0", nullptr, 0},               // the broadcast address answers nobody
         {"3", "256", nullptr, 0},
         {"3", "-1", nullptr, 0},
         {"3", "1x", nullptr, 0},
         {"3x", "1", nullptr, 0},
     };
     for (const Case& c : cases) {
-        const auto read = dialogs::readCommSettings(c.port, c.device);
+        const auto read = dialogs::readCommSettings(c.port, c.device, {"/dev/ttyUSB0", 7});
         if (c.name == nullptr) {
             EXPECT_TRUE(std::holds_alternative<std::string>(read)) << c.port << "/" << c.device;
             continue;
@@ -60,7 +63,7 @@ TEST(FlowScaleFields, AreRegisterWords) {
 
 TEST(CommSettingsDialog, KeepsItselfOpenOnARefusal) {
     BoxRecorder recorder;
-    dialogs::CommSettingsDialog dialog(nullptr);
+    dialogs::CommSettingsDialog dialog(nullptr, {"COM2", 1});
     dialog.findChild<QLineEdit*>("edit118")->setText("3");
     dialog.findChild<QLineEdit*>("edit134")->setText("300");
     dialog.accept();
@@ -83,7 +86,7 @@ TEST(CommSettingsDialog, ListsThePluggedInDevicesAndGivesTheChosenPath) {
     std::filesystem::create_directories(fake.path() + "/dev/serial/by-id");
     std::filesystem::create_symlink("../../ttyUSB0", fake.path() + "/dev/serial/by-id/" + byId);
 
-    dialogs::CommSettingsDialog dialog(nullptr, fake.path());
+    dialogs::CommSettingsDialog dialog(nullptr, {"COM2", 1}, fake.path());
     auto* list = dialog.findChild<QListWidget*>("deviceList");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "FTDI FT232R USB UART A50285BI (ttyUSB0)");
@@ -103,7 +106,7 @@ TEST(CommSettingsDialog, ListsThePluggedInDevicesAndGivesTheChosenPath) {
 
 TEST(CommSettingsDialog, SaysSoWhenNothingIsPluggedIn) {
     testsupport::TempRoot fake;
-    dialogs::CommSettingsDialog dialog(nullptr, fake.path());
+    dialogs::CommSettingsDialog dialog(nullptr, {"COM2", 1}, fake.path());
     auto* list = dialog.findChild<QListWidget*>("deviceList");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "No serial device is plugged in.");
