@@ -230,8 +230,7 @@ std::unique_ptr<LineLease> MainWindow::borrowLine(const std::string& tool, std::
 }
 
 bool MainWindow::controllerConnected() const {
-    return port_.isOpen() && cycle_.state().portReady && replySinceConnect_ &&
-           settingsSinceConnect_;
+    return port_.isOpen() && cycle_.state().portReady && settingsSinceConnect_;
 }
 
 bool MainWindow::readingSettings() const {
@@ -302,7 +301,6 @@ void MainWindow::handleCommNotify() {
         status_->setText(1, QString::fromStdString(outcome.softwareVersionText));
     }
     if (outcome.handled) {
-        replySinceConnect_ = true;
         const datalog::ClockReading now = clock_.now();
         status_->setText(3, QString::fromStdString(statusTimeText(
                                 now.year, now.month, now.day, now.hour, now.minute, now.second)));
@@ -388,7 +386,6 @@ void MainWindow::connectController() {
 bool MainWindow::openAndPoll() {
     playbackActive_ = false;
     display_.clearChart();
-    replySinceConnect_ = false;
     settingsSinceConnect_ = false;
     if (!line_.reopen(portName_)) {
         pollTimer_.stop();

@@ -147,8 +147,8 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     PortWait portWait_;
     std::string reconnectNote_;
     settings::SettingsImage shownSettings_{};
-    // A valid reply was handled since the last Connect.
-    bool replySinceConnect_ = false;
+    // The settings phase of the last Connect has ended (valid replies came,
+    // and the image is this valve's).
     bool settingsSinceConnect_ = false;
     MainDisplay display_;
     std::unique_ptr<StatusParts> status_;
