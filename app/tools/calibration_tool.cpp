@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 
+#include "app/tools/controller_gate.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
 #include "app/tools/write_texts.h"
@@ -420,11 +421,7 @@ class CalibrationSession {
 void runCalibrationData(ToolHost& host, const CalibrationToolOptions& options) {
     // Writes need a controller whose settings were read since Connect; the
     // dialog opens all the same, to read and print the settings.
-    if (host.readingSettings()) {
-        // The image may still be the previous valve's; in a moment it is
-        // this one's.
-        dialogs::showMessageBox(
-            {host.toolParent(), kStillReadingText, "Notice", BoxIcon::Warning, BoxButtons::Ok});
+    if (refuseWhileReadingSettings(host)) {
         return;
     }
     const bool connected = host.controllerConnected();

@@ -5,13 +5,29 @@
 
 namespace app {
 
+namespace {
+
+void refuse(ToolHost& host, const char* why) {
+    dialogs::showMessageBox(
+        {host.toolParent(), why, "Notice", dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
+}
+
+}  // namespace
+
 bool requireConnectedController(ToolHost& host) {
     if (host.controllerConnected()) {
         return true;
     }
-    dialogs::showMessageBox({host.toolParent(), notConnectedText(host), "Notice",
-                             dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
+    refuse(host, notConnectedText(host));
     return false;
+}
+
+bool refuseWhileReadingSettings(ToolHost& host) {
+    if (!host.readingSettings()) {
+        return false;
+    }
+    refuse(host, kStillReadingText);
+    return true;
 }
 
 const char* notConnectedText(const ToolHost& host) {
