@@ -93,6 +93,8 @@ const char* describe(ReplyFault fault) {
             return "wrong function";
         case ReplyFault::ByteCountMismatch:
             return "byte count mismatch";
+        case ReplyFault::WrongLength:
+            return "wrong number of registers";
     }
     return "unknown";
 }

@@ -21,9 +21,10 @@ enum class ReplyFault {
     ExceptionReply,     // the controller refused the request (function code with bit 7 set)
     WrongFunction,      // not the function that was asked for
     ByteCountMismatch,  // the byte count disagrees with the data digits, or is odd
+    WrongLength,        // a sound read reply with another number of registers than asked for
 };
 
-inline constexpr std::size_t kReplyFaultKinds = 9;
+inline constexpr std::size_t kReplyFaultKinds = 10;
 
 // A short English phrase for a fault ("bad checksum"), for counters on screen.
 const char* describe(ReplyFault fault);

@@ -129,8 +129,25 @@ const std::optional<TransactionOutcome>& Transaction::onTime(std::int64_t nowMs)
     return outcome_;
 }
 
+bool Transaction::damaged(ReplyFault fault) {
+    // The controller answers a request with one line: a line that came
+    // damaged was that answer, and no other will follow. Waiting out the
+    // deadline would only leave a hole in the samples.
+    if (fault != ReplyFault::BadLrc && fault != ReplyFault::Malformed &&
+        fault != ReplyFault::Overlong) {
+        return false;
+    }
+    rejections_.add(fault);
+    finish(TransactionResult::NoReply,
+           std::string("no reply: the answer came damaged (") + modbus::describe(fault) + ")");
+    return true;
+}
+
 void Transaction::judgeWriteEcho(const ReplyText& line) {
     const ReplyCheck check = checkWriteEcho(line, address_);
+    if (damaged(check.fault)) {
+        return;
+    }
     if (check.fault == ReplyFault::ExceptionReply) {
         // Only an exception to a write is this request's answer; one to an
         // earlier read is a late reply to somebody else.
@@ -159,6 +176,9 @@ void Transaction::judgeWriteEcho(const ReplyText& line) {
 
 void Transaction::judgeReadReply(const ReplyText& line) {
     const ReplyCheck check = checkReadReply(line, address_);
+    if (damaged(check.fault)) {
+        return;
+    }
     if (check.fault == ReplyFault::ExceptionReply &&
         hexByteAt(line.digits(), 2) == (kReadFunction | kExceptionFlag)) {
         finish(TransactionResult::Refused, {}, check.exceptionCode);
@@ -171,8 +191,8 @@ void Transaction::judgeReadReply(const ReplyText& line) {
     WordList words = parseReadReply(line.digits());
     if (static_cast<int>(words.size()) != value_) {
         // A live block arriving late while the settings are read, or the
-        // other way round.
-        rejections_.add(ReplyFault::ByteCountMismatch);
+        // other way round, or a valve with another number of settings.
+        rejections_.add(ReplyFault::WrongLength);
         return;
     }
     finish(TransactionResult::Confirmed, {});
@@ -181,7 +201,7 @@ void Transaction::judgeReadReply(const ReplyText& line) {
 
 void Transaction::finish(TransactionResult result, std::string detail, int code) {
     waiting_ = false;
-    outcome_ = TransactionOutcome{result, code, std::move(detail), {}};
+    outcome_ = TransactionOutcome{result, code, std::move(detail), {}, rejections_};
 }
 
 }  // namespace modbus

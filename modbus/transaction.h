@@ -21,9 +21,10 @@ enum class TransactionResult {
 
 struct TransactionOutcome {
     TransactionResult result = TransactionResult::NotSent;
-    int exceptionCode = 0;  // for Refused
-    std::string detail;     // why, in words, when not confirmed
-    WordList words;         // a read's register values, when confirmed
+    int exceptionCode = 0;         // for Refused
+    std::string detail;            // why, in words, when not confirmed
+    WordList words;                // a read's register values, when confirmed
+    RejectionCounters rejections;  // lines turned away while it waited
 };
 
 // "confirmed", "refused by the controller (exception 03, illegal data
@@ -31,15 +32,20 @@ struct TransactionOutcome {
 std::string describe(const TransactionOutcome& outcome);
 const char* exceptionName(int code);
 
-// The limits of how long a write waits for its echo.
+// How long a read waits for its reply, and a write (or the store command)
+// for its echo: the controller may take up to five seconds to carry out a
+// write, and an echo that comes later than that is no confirmation.
 inline constexpr int kDefaultReplyTimeoutMs = 1000;
+inline constexpr int kWriteEchoTimeoutMs = 5000;
 inline constexpr int kMaxReplyTimeoutMs = 5000;
 
 // One request and the wait for its reply, as pure logic: the caller sends
 // frame(), tells when, feeds every complete line that arrives and asks at
-// times whether the deadline has passed. The first decisive line ends it.
-// Lines that cannot be this request's reply (garbled, another address, a late
-// reply to an earlier read) are turned away and counted, and the wait goes on.
+// times whether the deadline has passed. The first decisive line ends it: a
+// valid answer, or a damaged line (bad checksum, malformed), which ends it
+// as NoReply at once. Lines that cannot be this request's reply (another
+// address, another function, a late reply to an earlier read of another
+// size) are turned away and counted, and the wait goes on.
 class Transaction {
   public:
     // A function-6 write of `value` (-32768..65535) to `reg`.
@@ -68,6 +74,7 @@ class Transaction {
   private:
     Transaction() = default;
     void finish(TransactionResult result, std::string detail, int code = 0);
+    bool damaged(ReplyFault fault);
     void judgeWriteEcho(const ReplyText& line);
     void judgeReadReply(const ReplyText& line);
 

@@ -53,7 +53,8 @@ TEST(Transaction, AWriteIsDecidedOnlyByAValidEchoOfItself) {
     struct Case {
         const char* what;
         std::vector<std::string> lines;
-        TransactionResult result;  // NoReply: the lines decided nothing
+        TransactionResult result;  // NoReply: no answer came
+        bool atOnce = true;        // decided by a line, before the deadline
     };
     const std::string good = echoOf(1, 117, 2500);
     std::string badLrc = good;
@@ -62,14 +63,15 @@ TEST(Transaction, AWriteIsDecidedOnlyByAValidEchoOfItself) {
         {"its echo", {good}, TransactionResult::Confirmed},
         {"another register", {echoOf(1, 118, 2500)}, TransactionResult::Unconfirmed},
         {"another value", {echoOf(1, 117, 2501)}, TransactionResult::Unconfirmed},
-        {"a bad checksum", {badLrc}, TransactionResult::NoReply},
-        {"another address", {echoOf(2, 117, 2500)}, TransactionResult::NoReply},
+        {"a bad checksum: the answer came damaged", {badLrc}, TransactionResult::NoReply},
+        {"another address", {echoOf(2, 117, 2500)}, TransactionResult::NoReply, false},
         {"a late read reply, then the echo",
          {modbus::readReplyLine(1, std::vector<int>{1, 2}), good},
          TransactionResult::Confirmed},
         {"an exception to a read",
          {modbus::replyLine(std::vector<std::uint8_t>{1, 0x83, 2})},
-         TransactionResult::NoReply},
+         TransactionResult::NoReply,
+         false},
         {"an exception to the write",
          {modbus::replyLine(std::vector<std::uint8_t>{1, 0x86, 3})},
          TransactionResult::Refused},
@@ -82,7 +84,7 @@ TEST(Transaction, AWriteIsDecidedOnlyByAValidEchoOfItself) {
         }
         // Lines that are not its answer leave the write waiting until its
         // deadline.
-        EXPECT_EQ(t.onTime(5999).has_value(), c.result != TransactionResult::NoReply) << c.what;
+        EXPECT_EQ(t.onTime(5999).has_value(), c.atOnce) << c.what;
         t.onTime(6000);
         ASSERT_TRUE(t.outcome()) << c.what;
         EXPECT_EQ(t.outcome()->result, c.result) << c.what;
