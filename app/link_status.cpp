@@ -6,38 +6,45 @@ namespace app {
 
 namespace {
 
-const char* reasonOf(LinkStatus::State state) {
-    using State = LinkStatus::State;
-    switch (state) {
-        case State::Live:
+const char* reasonOf(LinkPhase phase) {
+    switch (phase) {
+        case LinkPhase::Live:
             return "";
-        case State::Connecting:
+        case LinkPhase::WakingUp:
             return "waiting for the controller's first reply";
-        case State::NoPort:
-            return "the port could not be opened";
-        case State::WaitingForPort:
+        case LinkPhase::ReadingSettings:
+            return "Reading the settings of KFR22...";
+        case LinkPhase::Closed:
+            return "no port is open; choose Connect to go live";
+        case LinkPhase::WaitingForPort:
             return "waiting for the port to come back";
-        case State::HungUp:
-            return "the line hung up";
-        case State::TimedOut:
+        case LinkPhase::TimedOut:
             return "the controller stopped answering; choose Connect";
-        case State::Disconnected:
-            return "disconnected; choose Connect to go live";
-        case State::PlayingBack:
+        case LinkPhase::PlayingBack:
             return "showing a recording; choose Connect to go live";
-        case State::ToolHoldsLine:
-            return "a tool is using the line";
     }
     return "";
 }
 
+// What to do about it, where the reason does not say.
+const char* adviceFor(LinkPhase phase) {
+    switch (phase) {
+        case LinkPhase::Closed:
+        case LinkPhase::TimedOut:
+        case LinkPhase::PlayingBack:
+            return "; choose Connect to go live";
+        default:
+            return "";
+    }
+}
+
 }  // namespace
 
-void LinkStatus::set(State state, const datalog::ClockReading& now, const std::string& detail) {
-    if (state != state_) {
+void LinkStatus::set(LinkPhase phase, const datalog::ClockReading& now, const std::string& detail) {
+    if (phase != phase_ || !since_) {
         since_ = now;
     }
-    state_ = state;
+    phase_ = phase;
     detail_ = detail;
 }
 
@@ -45,11 +52,20 @@ std::string LinkStatus::text() const {
     if (live()) {
         return {};
     }
+    std::string reason = reasonOf(phase_);
+    if (!detail_.empty()) {
+        reason = detail_;
+        if (reason.find("Connect") == std::string::npos) {
+            reason += adviceFor(phase_);
+        }
+    }
+    if (!since_) {
+        return "Not live: " + reason;
+    }
     char since[48];
-    std::snprintf(since, sizeof since, "%d/%d/%d %02d:%02d:%02d", since_.month, since_.day,
-                  since_.year, since_.hour, since_.minute, since_.second);
-    return std::string("Not live since ") + since + ": " +
-           (detail_.empty() ? reasonOf(state_) : detail_);
+    std::snprintf(since, sizeof since, "%d/%d/%d %02d:%02d:%02d", since_->month, since_->day,
+                  since_->year, since_->hour, since_->minute, since_->second);
+    return std::string("Not live since ") + since + ": " + reason;
 }
 
 std::string timeOfDay(const datalog::ClockReading& reading) {
@@ -65,6 +81,15 @@ std::string noticeText(const LinkStatus& link, const std::string& logText,
         return link.text();
     }
     return logText.empty() ? notice : logText;
+}
+
+std::string statusTimeText(const datalog::ClockReading& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %u/%u/%u  %u:%u:%u", static_cast<unsigned>(r.month),
+                  static_cast<unsigned>(r.day), static_cast<unsigned>(r.year),
+                  static_cast<unsigned>(r.hour), static_cast<unsigned>(r.minute),
+                  static_cast<unsigned>(r.second));
+    return text;
 }
 
 }  // namespace app

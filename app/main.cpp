@@ -57,6 +57,6 @@ int main(int argc, char** argv) {
     serial::SerialPort port{serial::PortConfig("COM2")};
     app::SystemClock clock;
     app::MainWindow window(port, clock);
-    app::startUp(window, port);
+    app::startUp(window);
     return QApplication::exec();
 }

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app/clock.h"
-#include "app/first_exchange.h"
-#include "app/link/line_session.h"
+#include "app/link/line_queue.h"
+#include "app/link/valve_reader.h"
 #include "app/link/valve_writer.h"
 #include "app/probe_options.h"
 #include "platform/folders.h"
@@ -43,11 +43,10 @@ void printLive(const std::vector<std::int32_t>& r) {
 // Reads the software version (to know which registers the valve has), then
 // writes through the confirmed, journalled path. 0 only when the echo
 // confirmed the write.
-int writeOneRegister(serial::SerialPort& port, const app::ProbeOptions& options) {
-    const app::SystemClock clock;
-    app::LineSession session(port, clock);
-    app::ValveWriter writer(session, clock,
-                            {"flowdeck-probe", options.address, modbus::kDefaultReplyTimeoutMs,
+int writeOneRegister(app::LineQueue& queue, const app::Clock& clock,
+                     const app::ProbeOptions& options) {
+    app::ValveWriter writer(queue, clock,
+                            {"flowdeck-probe", options.address, modbus::kWriteEchoTimeoutMs,
                              platform::journalFolder()});
     const app::ProbeOptions::Write write = *options.write;
     int status = 1;
@@ -56,9 +55,10 @@ int writeOneRegister(serial::SerialPort& port, const app::ProbeOptions& options)
         QCoreApplication::exit(code);
     };
     const int versionRegister = static_cast<int>(settings::live::kSoftwareVersion);
-    session.run(
-        modbus::Transaction::read(options.address, versionRegister, 1,
-                                  modbus::kDefaultReplyTimeoutMs),
+    queue.submit(
+        {modbus::Transaction::read(options.address, versionRegister, 1,
+                                   modbus::kDefaultReplyTimeoutMs),
+         true},
         [&](const modbus::TransactionOutcome& version) {
             if (version.result != modbus::TransactionResult::Confirmed) {
                 std::fprintf(stderr,
@@ -135,25 +135,29 @@ int main(int argc, char** argv) {
     std::printf("Port %s (%s): 9600 baud, 8 data bits, no parity, 1 stop bit\n", portName.c_str(),
                 port.devicePath().c_str());
 
+    const app::SystemClock clock;
+    app::LineQueue queue(port, clock);
     if (options.write) {
-        return writeOneRegister(port, options);
+        return writeOneRegister(queue, clock, options);
     }
 
     int status = 1;
-    app::FirstExchange exchange(port, options.address);
-    exchange.start([&](const app::FirstExchange::Result& result) {
+    app::ValveReader reader(queue, options.address);
+    reader.readAll([&](const app::ValveSnapshot& result) {
         if (result.ok) {
             printLive(result.live);
             printWords("Live registers 0-19:", 0, result.live);
+            const std::vector<std::int32_t> block(result.image.begin(),
+                                                  result.image.begin() + result.settingsWordCount);
             std::printf("Settings block: %d registers (serial number %d, address %d)\n",
-                        result.settingsWordCount, result.settings[settings::word::kSerialNumber],
-                        result.settings[settings::word::kModbusAddress]);
-            printWords("Settings registers:", settings::kSettingsFirstRegister, result.settings);
+                        result.settingsWordCount, block[settings::word::kSerialNumber],
+                        block[settings::word::kModbusAddress]);
+            printWords("Settings registers:", settings::kSettingsFirstRegister, block);
             status = 0;
         } else {
             std::fprintf(stderr, "%s\n", result.error.c_str());
         }
-        std::printf("Rejected reply lines: %s\n", result.rejections.summary().c_str());
+        std::printf("Rejected reply lines: %s\n", queue.rejections().summary().c_str());
         QCoreApplication::exit(status);
     });
     QCoreApplication::exec();

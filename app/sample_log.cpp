@@ -1,6 +1,6 @@
 #include "app/sample_log.h"
 
-#include "app/monitor_cycle.h"
+#include "app/link/link_cycle.h"
 
 namespace app {
 

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "app/clock.h"
-#include "app/link/line_session.h"
+#include "app/link/line_queue.h"
+#include "app/link/valve_reader.h"
 #include "app/link/valve_writer.h"
 #include "app/settings_command_line.h"
 #include "app/tools/download_runner.h"
-#include "app/tools/valve_reader.h"
 #include "platform/folders.h"
 #include "resources/version.h"
 #include "serial/comm_config.h"
@@ -43,7 +43,8 @@ void say(const std::string& text) {
     std::cerr << text << '\n';
 }
 
-// The line to the controller: the port, one session on it and a reader.
+// The line to the controller: the port, the queue every exchange goes
+// through and a reader.
 class ValveLine {
   public:
     explicit ValveLine(const SettingsCommand& command) : command_(command) {}
@@ -65,8 +66,8 @@ class ValveLine {
             say(serial::describeOpenFailure(port_.lastOpenFailure(), name, port_.devicePath()));
             return false;
         }
-        session_ = std::make_unique<app::LineSession>(port_, clock_);
-        reader_ = std::make_unique<app::ValveReader>(*session_, port_, command_.address);
+        queue_ = std::make_unique<app::LineQueue>(port_, clock_);
+        reader_ = std::make_unique<app::ValveReader>(*queue_, command_.address);
         return true;
     }
 
@@ -91,7 +92,7 @@ class ValveLine {
         return snapshot_;
     }
 
-    app::LineSession& session() { return *session_; }
+    app::LineQueue& queue() { return *queue_; }
     app::ValveReader& reader() { return *reader_; }
     const app::Clock& clock() const { return clock_; }
     int address() const { return command_.address; }
@@ -100,7 +101,7 @@ class ValveLine {
     const SettingsCommand& command_;
     serial::SerialPort port_;
     app::SystemClock clock_;
-    std::unique_ptr<app::LineSession> session_;
+    std::unique_ptr<app::LineQueue> queue_;
     std::unique_ptr<app::ValveReader> reader_;
     std::optional<app::ValveSnapshot> snapshot_;
 };
@@ -364,8 +365,8 @@ int downloadCommand(const SettingsCommand& command) {
     }
 
     app::ValveWriter writer(
-        line.session(), line.clock(),
-        {kTool, line.address(), modbus::kDefaultReplyTimeoutMs, platform::journalFolder()});
+        line.queue(), line.clock(),
+        {kTool, line.address(), modbus::kWriteEchoTimeoutMs, platform::journalFolder()});
     app::DownloadRunner runner(writer, line.reader(), line.clock(),
                                {command.paceMs, platform::backupsFolder()});
     Progress progress;

@@ -38,34 +38,29 @@ void showWithFadeIn(MainWindow& window) {
 
 }  // namespace
 
-bool startUp(MainWindow& window, serial::SerialPort& port, bool show) {
+bool startUp(MainWindow& window, bool show) {
     // Without these folders the log files and the working copy of the
     // settings could never be written.
     platform::createProgramFolders();
     if (show) {
         showWithFadeIn(window);
     }
+    LiveLink& link = window.link();
     const serial::PortNameRead configured = serial::startupPort();
     if (configured.refused()) {
         // A bad comm_config.dat opens nothing: the name in it is not to be
         // trusted to be the controller's.
-        window.portOpenedAtStart(false);
+        link.refusePort(configured.message);
         dialogs::showMessageBox({nullptr, configured.message, "Notice", dialogs::BoxIcon::Warning,
                                  dialogs::BoxButtons::Ok});
         return false;
     }
-    window.setPortName(configured.name);
-
-    const bool open = window.line().reopen(window.portName());
-    window.portOpenedAtStart(open);
-    if (open) {
-        window.armForThisWindow();
+    link.setPortName(configured.name);
+    if (link.start()) {
         return true;
     }
-    dialogs::showMessageBox(
-        {nullptr,
-         serial::describeOpenFailure(port.lastOpenFailure(), window.portName(), port.devicePath()),
-         "Notice", dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
+    dialogs::showMessageBox({nullptr, link.openFailureText(), "Notice", dialogs::BoxIcon::Warning,
+                             dialogs::BoxButtons::Ok});
     return false;
 }
 

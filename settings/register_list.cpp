@@ -34,9 +34,12 @@ ParsedValue parseRegisterRowText(int word, std::string_view text, int settingsWo
                                   ") is the store command: use Save."};
     }
     ParsedValue parsed = parseWordText(word, text);
-    if (parsed && word == word::kModbusAddress && *parsed.value > kHighestAddress) {
+    // 0 is the broadcast address: every controller on the line would take
+    // the write and none would answer at it afterwards.
+    if (parsed && word == word::kModbusAddress &&
+        (*parsed.value < 1 || *parsed.value > kHighestAddress)) {
         return {std::nullopt,
-                std::to_string(*parsed.value) + " is not a Modbus address: enter 0 to 255."};
+                std::to_string(*parsed.value) + " is not a Modbus address: enter 1 to 255."};
     }
     return parsed;
 }

@@ -14,6 +14,9 @@ std::string nameOfRegister(int reg) {
     return word ? settings::parameterName(*word) : "register " + std::to_string(reg);
 }
 
+// Reads of the register after a write without a decisive answer.
+constexpr int kReadBackAttempts = 2;
+
 modbus::TransactionOutcome notSent(const std::string& why) {
     modbus::TransactionOutcome outcome;
     outcome.result = modbus::TransactionResult::NotSent;
@@ -21,17 +24,45 @@ modbus::TransactionOutcome notSent(const std::string& why) {
     return outcome;
 }
 
+bool isStore(int reg, std::int32_t value) {
+    return reg == settings::kSaveDataRegister && value == settings::kStoreCommand;
+}
+
+WriteReport reportOf(int reg, std::int32_t value, std::optional<std::int32_t> before,
+                     const modbus::TransactionOutcome& outcome) {
+    WriteReport report;
+    report.reg = reg;
+    report.value = value;
+    report.before = before;
+    report.outcome = outcome;
+    return report;
+}
+
 }  // namespace
 
-ValveWriter::ValveWriter(LineSession& session, const Clock& clock, Config config)
-    : session_(session),
-      clock_(clock),
-      config_(std::move(config)),
-      journal_(config_.journalFolder) {}
+std::string WriteReport::text() const {
+    std::string text = modbus::describe(outcome);
+    if (lateEcho) {
+        text += "; the echo came late, so the controller did carry it out";
+    }
+    if (undecided() && !isStore(reg, value)) {
+        text += held ? "; the valve now holds " + std::to_string(*held)
+                     : std::string("; what the valve holds now could not be read");
+    }
+    return text;
+}
+
+ValveWriter::ValveWriter(LineQueue& queue, const Clock& clock, Config config)
+    : queue_(queue), clock_(clock), config_(std::move(config)), journal_(config_.journalFolder) {}
+
+ValveWriter::~ValveWriter() {
+    *alive_ = false;
+    queue_.forget(this);
+}
 
 bool ValveWriter::write(int reg, std::int32_t value, std::optional<std::int32_t> before,
                         Done done) {
-    if (busy_ || session_.busy()) {
+    if (busy_) {
         return false;
     }
     busy_ = true;
@@ -40,12 +71,12 @@ bool ValveWriter::write(int reg, std::int32_t value, std::optional<std::int32_t>
     // the serial number read.
     const auto probe = modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs);
     if (probe.outcome()) {
-        finish({*probe.outcome(), {}});
+        finish(reportOf(reg, value, before, *probe.outcome()));
         return true;
     }
     withSerialNumber([this, reg, value, before](const std::string& error) {
         if (!error.empty()) {
-            finish({notSent(error), {}});
+            finish(reportOf(reg, value, before, notSent(error)));
             return;
         }
         send(reg, value, before);
@@ -67,44 +98,97 @@ void ValveWriter::withSerialNumber(std::function<void(const std::string& error)>
         return;
     }
     const int serialRegister = settings::registerOfWord(settings::word::kSerialNumber);
-    session_.run(modbus::Transaction::read(config_.address, serialRegister, 1, config_.timeoutMs),
-                 [this, next, openJournal](const modbus::TransactionOutcome& outcome) {
-                     if (outcome.result != modbus::TransactionResult::Confirmed ||
-                         outcome.words.size() != 1) {
-                         next(
-                             "the valve's serial number could not be read for the write "
-                             "journal (" +
-                             modbus::describe(outcome) + ")");
-                         return;
-                     }
-                     serial_ = outcome.words[0];
-                     openJournal();
-                 });
+    std::weak_ptr<bool> alive = alive_;
+    queue_.submit(
+        {modbus::Transaction::read(config_.address, serialRegister, 1,
+                                   modbus::kDefaultReplyTimeoutMs)},
+        [this, alive, next, openJournal](const modbus::TransactionOutcome& outcome) {
+            if (alive.expired()) {
+                return;
+            }
+            if (outcome.result != modbus::TransactionResult::Confirmed ||
+                outcome.words.size() != 1) {
+                next("the valve's serial number could not be read for the write journal (" +
+                     modbus::describe(outcome) + ")");
+                return;
+            }
+            serial_ = outcome.words[0];
+            openJournal();
+        },
+        this);
 }
 
 void ValveWriter::send(int reg, std::int32_t value, std::optional<std::int32_t> before) {
-    const bool store = reg == settings::kSaveDataRegister && value == settings::kStoreCommand;
-    session_.run(modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs),
-                 [this, reg, value, before, store](const modbus::TransactionOutcome& outcome) {
-                     settings::JournalEntry entry;
-                     entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
-                     entry.tool = config_.tool;
-                     entry.reg = reg;
-                     entry.name = nameOfRegister(reg);
-                     entry.before = before;
-                     entry.sent = value;
-                     entry.result = modbus::describe(outcome);
-                     entry.store = store;
-                     WriteReport report{outcome, {}};
-                     if (journal_.append(entry, report.journalError)) {
-                         ++journalled_;
-                     }
-                     finish(report);
-                 });
+    std::weak_ptr<bool> alive = alive_;
+    queue_.submit(
+        {modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs)},
+        [this, alive, reg, value, before](const modbus::TransactionOutcome& outcome) {
+            if (alive.expired()) {
+                return;
+            }
+            WriteReport report = reportOf(reg, value, before, outcome);
+            if (report.undecided() && !isStore(reg, value)) {
+                readBack(report, kReadBackAttempts);
+                return;
+            }
+            journal(report);
+            if (report.confirmed() &&
+                reg == settings::registerOfWord(settings::word::kSerialNumber)) {
+                // The valve goes by its new number from now on: its later
+                // writes belong in that number's journal.
+                serial_ = value;
+            }
+            finish(report);
+        },
+        this);
 }
 
-void ValveWriter::finish(const WriteReport& report) {
+void ValveWriter::readBack(WriteReport report, int attemptsLeft) {
+    std::weak_ptr<bool> alive = alive_;
+    queue_.submit(
+        {modbus::Transaction::read(config_.address, report.reg, 1, modbus::kDefaultReplyTimeoutMs)},
+        [this, alive, report, attemptsLeft](const modbus::TransactionOutcome& outcome) mutable {
+            if (alive.expired()) {
+                return;
+            }
+            report.lateEcho = report.lateEcho || queue_.takeLateEcho(report.reg, report.value);
+            if (outcome.result == modbus::TransactionResult::Confirmed &&
+                outcome.words.size() == 1) {
+                report.held = outcome.words[0];
+            } else if (outcome.result == modbus::TransactionResult::NoReply && attemptsLeft > 1) {
+                // A controller still busy carrying out the write may not
+                // have heard the read.
+                readBack(report, attemptsLeft - 1);
+                return;
+            }
+            journal(report);
+            finish(report);
+        },
+        this);
+}
+
+void ValveWriter::journal(WriteReport& report) {
+    settings::JournalEntry entry;
+    entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
+    entry.tool = config_.tool;
+    entry.reg = report.reg;
+    entry.name = nameOfRegister(report.reg);
+    entry.before = report.before;
+    entry.sent = report.value;
+    entry.result = report.text();
+    entry.store = isStore(report.reg, report.value);
+    if (journal_.append(entry, report.journalError)) {
+        ++journalled_;
+    }
+}
+
+void ValveWriter::finish(const WriteReport& decided) {
+    WriteReport report = decided;
+    report.decidedAtSeconds = clock_.now().calendarSeconds;
     busy_ = false;
+    if (observer_) {
+        observer_(report);
+    }
     Done done = std::move(done_);
     done_ = nullptr;
     if (done) {

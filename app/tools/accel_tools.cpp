@@ -7,21 +7,16 @@
 
 #include "accel/accel_windows.h"
 #include "accel/live_polling.h"
-#include "app/tools/tool_line.h"
-#include "app/tools/working_copy.h"
+#include "app/link/live_link.h"
 #include "dialogs/message_box.h"
 
 namespace app {
 
 namespace {
 
-const char* const kScheduleTool = "the Accel Schedule window";
-
-// The settings as they are now: the valve's, with the working copy over them.
-accel::ScheduleInputs currentInputs(const ToolHost& host) {
-    const MonitorState& state = host.monitorState();
-    return accel::scheduleInputsFrom(
-        loadWorkingCopy(state.settingsImage, state.settingsWordCount).image);
+// The settings as the valve holds them now.
+accel::ScheduleInputs currentInputs(ToolHost& host) {
+    return accel::scheduleInputsFrom(host.link().image().words());
 }
 
 // Maximised where a window manager does it; where none does (a bare X
@@ -39,13 +34,19 @@ void notice(QWidget* owner, const std::string& text) {
         {owner, text, "Notice", dialogs::BoxIcon::Information, dialogs::BoxButtons::Ok});
 }
 
-// The open schedule window, its hold on the line and its polling. Owned by
-// the command, so it ends with the main window's commands, before the line.
+bool polling(LinkPhase phase) {
+    return phase == LinkPhase::WakingUp || phase == LinkPhase::ReadingSettings ||
+           phase == LinkPhase::Live;
+}
+
+// The open schedule window and the live samples it follows. The operating
+// point comes from the monitoring cycle's own samples: there is no second
+// poll. Owned by the command, so it ends with the main window's commands.
 class ScheduleTool {
   public:
     explicit ScheduleTool(ToolHost& host) : host_(host) {
         timer_.setInterval(accel::kSchedulePollMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { showSilence(); });
     }
     ~ScheduleTool() {
         release();
@@ -61,57 +62,59 @@ class ScheduleTool {
             window_->activateWindow();
             return;
         }
-        std::string refusal;
-        line_ = ToolLine::borrow(host_, kScheduleTool, refusal);
-        if (!line_) {
-            notice(host_.toolParent(), refusal);
-            return;
-        }
-        polling_ = std::make_unique<accel::LivePolling>(host_.clock().processMs());
+        LiveLink& link = host_.link();
+        polling_ = std::make_unique<accel::LivePolling>(link.clock().processMs());
         window_ = new accel::ScheduleWindow(host_.toolParent(), currentInputs(host_));
         window_->onClosed([this] { release(); });
+        samples_ = link.sampled.listen([this](const datalog::ClockReading&) { sampled(); });
+        phases_ = link.phaseChanged.listen([this](const PhaseChange&) { showSilence(); });
         showFillingTheScreen(*window_);
         timer_.start();
-        tick();
+        showSilence();
     }
 
   private:
-    void tick() {
-        if (!line_ || !window_) {
+    void sampled() {
+        if (!window_) {
             return;
         }
-        const std::int64_t now = host_.clock().processMs();
-        window_->showNotice(polling_->silent(now) ? accel::kNoReplyNotice : "");
-        if (line_->session().busy()) {
-            return;  // the last request is still waiting for its reply
-        }
-        line_->session().run(
-            modbus::Transaction::read(
-                host_.monitorState().deviceAddress, settings::live::kFirstRegister,
-                settings::live::kRegisterCount, modbus::kDefaultReplyTimeoutMs),
-            [this](const modbus::TransactionOutcome& outcome) { replied(outcome); });
-    }
-
-    void replied(const modbus::TransactionOutcome& outcome) {
-        if (outcome.result != modbus::TransactionResult::Confirmed || !window_) {
-            return;
-        }
-        polling_->replyArrived(outcome.words, host_.clock().processMs());
-        window_->showNotice("");
+        const datalog::LiveRegisters& live = host_.link().state().liveRegisters;
+        polling_->replyArrived(std::vector<std::int32_t>(live.words.begin(), live.words.end()),
+                               host_.link().clock().processMs());
+        showSilence();
         window_->showLive(*polling_->live());
     }
 
-    // Stops polling and gives the line back; the main window runs Connect.
+    // The point is marked stale at once when the link stops polling, and
+    // when no sample came for too long.
+    void showSilence() {
+        if (!window_ || !polling_) {
+            return;
+        }
+        const LiveLink& link = host_.link();
+        if (link.phase() == LinkPhase::TimedOut) {
+            window_->showNotice(accel::kNoReplyNotice);
+        } else if (!polling(link.phase())) {
+            window_->showNotice("Not live: " + link.notice() +
+                                ". The point shows the last values received.");
+        } else {
+            window_->showNotice(polling_->silent(link.clock().processMs()) ? accel::kNoReplyNotice
+                                                                           : "");
+        }
+    }
+
     void release() {
         timer_.stop();
-        line_.reset();
+        samples_.reset();
+        phases_.reset();
         polling_.reset();
     }
 
     ToolHost& host_;
     QPointer<accel::ScheduleWindow> window_;
-    std::unique_ptr<ToolLine> line_;
     std::unique_ptr<accel::LivePolling> polling_;
+    Signal<datalog::ClockReading>::Subscription samples_;
+    Signal<PhaseChange>::Subscription phases_;
     QTimer timer_;
 };
 

@@ -11,9 +11,9 @@ namespace app {
 // The zoom is kept from one window to the next.
 std::function<void()> accelSlopesCommand(ToolHost& host);
 
-// Accel Schedule: one window at a time. It holds the line while it is open
-// and polls the live block itself; closing it with OK gives the line back
-// and monitoring resumes.
+// Accel Schedule: one window at a time. Its operating point follows the
+// monitoring cycle's live samples; a link that stops polling marks the point
+// stale at once.
 std::function<void()> accelScheduleCommand(ToolHost& host);
 
 }  // namespace app

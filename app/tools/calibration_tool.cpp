@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 
+#include "app/link/live_link.h"
 #include "app/tools/controller_gate.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
@@ -41,19 +42,21 @@ std::string wordTitle(int word) {
 // One open Calibration Data dialog and what it holds: the image (only
 // confirmed values), the field ledger and the writes waiting their turn.
 // Single writes go out one at a time in the order asked; an Update All run
-// starts only when none is waiting.
+// or the store command asked for meanwhile goes after them.
 class CalibrationSession {
   public:
-    CalibrationSession(ToolHost& host, const CalibrationToolOptions& options,
-                       std::unique_ptr<ToolLine> line, bool connected)
+    CalibrationSession(ToolHost& host, const CalibrationToolOptions& options, bool connected)
         : host_(host),
           options_(options),
-          line_(std::move(line)),
+          line_(std::make_unique<ToolLine>(host.link(), kToolName)),
           connected_(connected),
-          count_(host.monitorState().settingsWordCount),
-          image_(loadWorkingCopy(host.monitorState().settingsImage, count_).image),
+          count_(host.link().image().wordCount()),
+          image_(host.link().image().words()),
           ledger_(image_, count_),
-          driver_(line_->writer(), host.clock(), options.updateAllPaceMs) {}
+          driver_(line_->writer(), host.link().clock(), options.updateAllPaceMs) {}
+    ~CalibrationSession() { line_->queue().forget(this); }
+    CalibrationSession(const CalibrationSession&) = delete;
+    CalibrationSession& operator=(const CalibrationSession&) = delete;
 
     void run() {
         dialogs::CalibrationDataDialog dialog(
@@ -77,7 +80,7 @@ class CalibrationSession {
 
     // After the dialog: the working copy and the words to check at the next
     // settings read.
-    void end() { endSettingsTool(host_, kToolName, image_, count_, confirmed_); }
+    void end() { endSettingsTool(host_, kToolName, confirmed_); }
 
   private:
     enum class Kind { Field, Accel, Store };
@@ -87,7 +90,9 @@ class CalibrationSession {
         std::int32_t value;
     };
 
-    bool busy() const { return inFlight_ || !queue_.empty() || checking_ || driver_.running(); }
+    bool busy() const {
+        return inFlight_ || !queue_.empty() || checking_ || driver_.running() || updateAllAsked_;
+    }
 
     void setStatus(const std::string& text) {
         if (dialog_ != nullptr) {
@@ -139,6 +144,12 @@ class CalibrationSession {
     }
 
     void pump() {
+        if (updateAllAsked_ && !inFlight_ && queue_.empty() && !driver_.running() && !checking_) {
+            // The field written on leaving it went first; now the run.
+            updateAllAsked_ = false;
+            updateAll();
+            return;
+        }
         while (!inFlight_ && !queue_.empty() && !driver_.running() && !checking_) {
             const Write write = queue_.front();
             queue_.pop_front();
@@ -159,10 +170,10 @@ class CalibrationSession {
         }
     }
 
+    // The link's image took the word already (the writer reports there).
     void confirmedWord(int word, std::int32_t value) {
         image_[static_cast<std::size_t>(word)] = value;
         ledger_.confirmed(word, value);
-        host_.storeConfirmedWord(word, value);
         confirmed_[word] = value;
         unstored_ = true;
     }
@@ -180,11 +191,18 @@ class CalibrationSession {
                     return;
                 }
                 ledger_.failed(write.word, write.value);
+                if (report.held) {
+                    // Read after the undecided write: what the valve holds.
+                    image_[static_cast<std::size_t>(write.word)] = *report.held;
+                    ledger_.confirmed(write.word, *report.held);
+                }
                 if (dialog_ != nullptr && !ledger_.pending(write.word)) {
                     dialog_->setFieldText(write.word, ledger_.confirmedText(write.word));
                 }
-                setStatus(notConfirmedText(wordTitle(write.word), report) + " The field shows " +
-                          "the confirmed value again." + journal);
+                setStatus(notConfirmedText(wordTitle(write.word), report) +
+                          (report.held ? " The field shows what the valve holds."
+                                       : " The field shows the confirmed value again.") +
+                          journal);
                 return;
             case Kind::Accel:
                 if (report.confirmed()) {
@@ -245,25 +263,38 @@ class CalibrationSession {
         options_.print(dialog_, image_, count_, unstored_);
     }
 
+    // A run (or its serial number check) holds the writer; single writes
+    // only queue ahead of what is asked next.
+    bool runUnderWay() const { return checking_ || driver_.running() || updateAllAsked_; }
+
     void saveAndClose() {
-        if (dialog_ == nullptr || busy() || refuseUnconnected()) {
-            if (busy()) {
-                setStatus("Wait for the change under way to be answered, then try again.");
+        if (dialog_ == nullptr || runUnderWay() || refuseUnconnected()) {
+            if (runUnderWay()) {
+                setStatus("Wait for Update All to finish, then try again.");
             }
             return;
         }
         if (const auto field = dialog_->focusedField()) {
             commitField(*field);
         }
+        // Behind the field written on leaving it, if any: the store goes
+        // once that write has its answer.
         closeAfterStore_ = true;
         enqueue({Kind::Store, -1, settings::kStoreCommand});
     }
 
     void updateAll() {
-        if (dialog_ == nullptr || busy() || refuseUnconnected()) {
-            if (busy()) {
-                setStatus("Wait for the change under way to be answered, then try again.");
+        if (dialog_ == nullptr || runUnderWay() || refuseUnconnected()) {
+            if (runUnderWay()) {
+                setStatus("Wait for Update All to finish, then try again.");
             }
+            return;
+        }
+        if (inFlight_ || !queue_.empty()) {
+            // A click right after editing a field: that field's write went
+            // first; the run starts once it has its answer.
+            updateAllAsked_ = true;
+            setStatus(kRunningText);
             return;
         }
         settings::SettingsImage runImage = image_;
@@ -297,10 +328,10 @@ class CalibrationSession {
     void checkValveThenRun(settings::WriteRun run) {
         ValveWriter& writer = line_->writer();
         auto pending = std::make_shared<settings::WriteRun>(std::move(run));
-        line_->session().run(
-            modbus::Transaction::read(writer.config().address,
-                                      settings::registerOfWord(settings::word::kSerialNumber), 1,
-                                      writer.config().timeoutMs),
+        line_->queue().submit(
+            {modbus::Transaction::read(writer.config().address,
+                                       settings::registerOfWord(settings::word::kSerialNumber), 1,
+                                       modbus::kDefaultReplyTimeoutMs)},
             [this, pending](const modbus::TransactionOutcome& outcome) {
                 checking_ = false;
                 if (outcome.result != modbus::TransactionResult::Confirmed ||
@@ -319,7 +350,8 @@ class CalibrationSession {
                 }
                 line_->writer().setSerialNumber(valveSerial);
                 startRun(std::move(*pending));
-            });
+            },
+            this);
     }
 
     void startRun(settings::WriteRun run) {
@@ -346,7 +378,7 @@ class CalibrationSession {
         if (run.succeeded()) {
             unstored_ = false;
             std::string text = kRunDoneText;
-            if (!saveWorkingCopy(image_, count_)) {
+            if (!host_.link().saveWorkingCopy()) {
                 text += "\nThe working copy CalibData.dat could not be written.";
             }
             endRun(text, false);
@@ -410,6 +442,7 @@ class CalibrationSession {
     std::map<int, std::int32_t> confirmed_;
     bool inFlight_ = false;
     bool checking_ = false;
+    bool updateAllAsked_ = false;
     bool accelOff_ = false;
     bool unstored_ = false;
     bool closeRequested_ = false;
@@ -419,24 +452,13 @@ class CalibrationSession {
 }  // namespace
 
 void runCalibrationData(ToolHost& host, const CalibrationToolOptions& options) {
-    // Writes need a controller whose settings were read since Connect; the
-    // dialog opens all the same, to read and print the settings.
-    if (refuseWhileReadingSettings(host)) {
-        return;
-    }
-    const bool connected = host.controllerConnected();
-    std::string refusal;
-    auto line = ToolLine::borrow(host, kToolName, refusal);
-    if (!line) {
-        dialogs::showMessageBox(
-            {host.toolParent(), refusal, "Notice", BoxIcon::Information, BoxButtons::Ok});
-        return;
-    }
-    {
-        CalibrationSession session(host, options, std::move(line), connected);
-        session.run();
-        session.end();
-    }  // the line goes back here: the main window runs Connect
+    // Writes need a controller whose settings were read in this connection;
+    // the dialog opens all the same, to read and print the settings.
+    // Monitoring goes on while it is open.
+    const bool connected = waitForSettings(host);
+    CalibrationSession session(host, options, connected);
+    session.run();
+    session.end();
 }
 
 }  // namespace app

@@ -4,18 +4,18 @@
 
 namespace app {
 
+// A tool started while the link is reading the settings (right after start,
+// Connect or a reconnect) waits for that to end, with a busy cursor, instead
+// of refusing: only then is the image the valve's own. Returns whether the
+// settings are read and the controller is connected.
+bool waitForSettings(ToolHost& host);
+
 // The tools that talk to the valve start only with a controller connected
-// and its settings read; otherwise the reason is shown and this returns
-// false.
+// and its settings read (waiting for a settings phase under way); otherwise
+// the reason is shown and this returns false.
 bool requireConnectedController(ToolHost& host);
 
-// True, after saying so, while Connect is still reading the settings: a
-// tool that opens without a controller must not open on the image of the
-// valve that was there before.
-bool refuseWhileReadingSettings(ToolHost& host);
-
-// Why a tool cannot talk to the valve now: not connected, or Connect is
-// still reading the settings (the image may still be another valve's).
-const char* notConnectedText(const ToolHost& host);
+// Why a tool cannot talk to the valve now.
+const char* notConnectedText(ToolHost& host);
 
 }  // namespace app

@@ -9,8 +9,8 @@
 
 #include "app/clock.h"
 #include "app/link/run_driver.h"
+#include "app/link/valve_reader.h"
 #include "app/link/valve_writer.h"
-#include "app/tools/valve_reader.h"
 #include "settings/download_plan.h"
 
 namespace app {

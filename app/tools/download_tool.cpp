@@ -4,10 +4,10 @@
 #include <map>
 #include <optional>
 
+#include "app/link/live_link.h"
 #include "app/tools/controller_gate.h"
 #include "app/tools/download_runner.h"
 #include "app/tools/tool_line.h"
-#include "app/tools/valve_reader.h"
 #include "app/tools/working_copy.h"
 #include "dialogs/download_dialog.h"
 #include "dialogs/file_chooser.h"
@@ -37,22 +37,19 @@ class DownloadTool {
     DownloadTool(ToolHost& host, ToolLine& line, dialogs::DownloadDialog& dialog,
                  const DownloadToolOptions& options)
         : host_(host),
+          line_(line),
           dialog_(dialog),
-          reader_(line.session(), line.port(), host.monitorState().deviceAddress),
-          runner_(line.writer(), reader_, host.clock(),
+          runner_(line.writer(), line.reader(), host.link().clock(),
                   {options.paceMs, options.backupFolder.empty() ? platform::backupsFolder()
                                                                 : options.backupFolder}) {
         dialog_.setActions({[this] { selectFile(); }, [this] { download(); }, [this] { restore(); },
                             [this] { return mayClose(); }});
     }
 
-    // After the dialog closed: the words the valve confirmed are checked
-    // again at the next settings phase, and a run the technician stopped
-    // by closing is reported.
+    // After the dialog closed: the words the valve confirmed are read back
+    // and checked, and a run the technician stopped by closing is reported.
     void finish() {
-        if (!confirmed_.empty()) {
-            host_.expectReadBack(kTool, confirmed_);
-        }
+        endSettingsTool(host_, kTool, confirmed_);
         if (stoppedByClose_) {
             dialogs::showMessageBox({host_.toolParent(), stoppedByClose_->text, kTool,
                                      dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
@@ -72,7 +69,7 @@ class DownloadTool {
         file_.reset();
         dialog_.setFileLoaded(false);
         settings::SettingsFileContents contents = settings::readCheckedSettingsFile(path);
-        const int count = host_.monitorState().settingsWordCount;
+        const int count = host_.link().image().wordCount();
         if (!acceptLength(contents, count)) {
             return;
         }
@@ -107,7 +104,7 @@ class DownloadTool {
         }
         dialog_.setRunning(true);
         dialog_.setStatus("Reading the valve's settings...");
-        reader_.readAll([this](const ValveSnapshot& valve) {
+        line_.reader().readAll([this](const ValveSnapshot& valve) {
             // Out of the line's own call before a dialog opens.
             QTimer::singleShot(0, &dialog_, [this, valve] { compareAndConfirm(valve); });
         });
@@ -155,10 +152,7 @@ class DownloadTool {
 
     DownloadRunner::Events events(std::function<void(const DownloadReport&)> finished) {
         return {[this](int done, int total) { dialog_.setProgress(done, total); },
-                [this](const settings::RunWord& w) {
-                    host_.storeConfirmedWord(w.word, w.value);
-                    confirmed_[w.word] = w.value;
-                },
+                [this](const settings::RunWord& w) { confirmed_[w.word] = w.value; },
                 [this](const std::string& phase) { dialog_.setStatus(text(phase)); },
                 std::move(finished)};
     }
@@ -167,7 +161,7 @@ class DownloadTool {
         dialog_.setRunning(false);
         std::string status = report.text;
         if (report.succeeded()) {
-            saveWorkingCopy(report.readBack, host_.monitorState().settingsWordCount);
+            host_.link().saveWorkingCopy();
         }
         if (report.restorable()) {
             stopped_ = report;
@@ -233,8 +227,8 @@ class DownloadTool {
     }
 
     ToolHost& host_;
+    ToolLine& line_;
     dialogs::DownloadDialog& dialog_;
-    ValveReader reader_;
     DownloadRunner runner_;
     std::optional<settings::SettingsFileContents> file_;
     int agreedLength_ = 0;  // the word count the technician agreed to cut a long file to
@@ -250,21 +244,12 @@ void runDownloadSetting(ToolHost& host, const DownloadToolOptions& options) {
     if (!requireConnectedController(host)) {
         return;
     }
-    std::string refusal;
-    auto line = ToolLine::borrow(host, kTool, refusal);
-    if (!line) {
-        dialogs::showMessageBox({host.toolParent(), refusal, "Notice",
-                                 dialogs::BoxIcon::Information, dialogs::BoxButtons::Ok});
-        return;
-    }
+    // Monitoring goes on between the download's paced writes.
+    ToolLine line(host.link(), kTool);
     dialogs::DownloadDialog dialog(host.toolParent());
-    {
-        DownloadTool tool(host, *line, dialog, options);
-        dialog.exec();
-        tool.finish();
-    }
-    // Giving the line back runs Connect.
-    line.reset();
+    DownloadTool tool(host, line, dialog, options);
+    dialog.exec();
+    tool.finish();
 }
 
 }  // namespace app

@@ -3,33 +3,36 @@
 #include <memory>
 #include <string>
 
-#include "app/link/line_owner.h"
-#include "app/link/line_session.h"
+#include "app/link/live_link.h"
+#include "app/link/valve_reader.h"
 #include "app/link/valve_writer.h"
-#include "app/tools/tool_host.h"
 
 namespace app {
 
-// A tool's hold on the line: the borrowed line, a session that runs its
-// requests and the writer every value it sends goes through. Destroying it
-// gives the line back, and the main window runs Connect.
+// A tool's access to the valve: its reads and writes go through the link's
+// queue between the polls, its writes through one writer journalled under
+// the tool's name. Monitoring and logging go on meanwhile. Destroying it
+// takes back the tool's requests not yet sent.
 class ToolLine {
   public:
-    // Nothing, with `refusal` saying why, when another tool holds the line.
-    static std::unique_ptr<ToolLine> borrow(ToolHost& host, const std::string& tool,
-                                            std::string& refusal);
+    ToolLine(LiveLink& link, const std::string& tool);
     ~ToolLine();
+    ToolLine(const ToolLine&) = delete;
+    ToolLine& operator=(const ToolLine&) = delete;
 
-    serial::SerialPort& port() { return lease_->port(); }
-    LineSession& session() { return *session_; }
+    LiveLink& link() { return link_; }
+    LineQueue& queue() { return link_.queue(); }
     ValveWriter& writer() { return *writer_; }
+    ValveReader& reader() { return *reader_; }
+    const std::string& tool() const { return tool_; }
+    // The valve moved to another address (Valve Settings row 20).
+    void setAddress(int address);
 
   private:
-    ToolLine(ToolHost& host, std::unique_ptr<LineLease> lease, const std::string& tool);
-
-    std::unique_ptr<LineLease> lease_;
-    std::unique_ptr<LineSession> session_;
+    LiveLink& link_;
+    std::string tool_;
     std::unique_ptr<ValveWriter> writer_;
+    std::unique_ptr<ValveReader> reader_;
 };
 
 }  // namespace app

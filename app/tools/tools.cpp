@@ -1,6 +1,7 @@
 #include "app/tools/tools.h"
 
 #include "app/command_ids.h"
+#include "app/link/live_link.h"
 #include "app/tools/accel_tools.h"
 #include "app/tools/calibration_tool.h"
 #include "app/tools/download_tool.h"
@@ -19,7 +20,7 @@ PrintHook travelerFor(ToolHost& host) {
     return [&host](QWidget* parent, const settings::SettingsImage& image, int settingsWordCount,
                    bool unsavedChanges) {
         showTraveler(parent, image, settingsWordCount, unsavedChanges,
-                     host.monitorState().liveRegisters[settings::live::kSoftwareVersion]);
+                     host.link().state().softwareVersion());
     };
 }
 

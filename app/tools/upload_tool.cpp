@@ -1,5 +1,6 @@
 #include "app/tools/upload_tool.h"
 
+#include "app/link/live_link.h"
 #include "app/tools/controller_gate.h"
 #include "dialogs/export_data_dialog.h"
 #include "dialogs/message_box.h"
@@ -12,16 +13,9 @@ void runUploadSettings(ToolHost& host) {
     if (!requireConnectedController(host)) {
         return;
     }
-    std::string refusal;
-    // Holding the line stops polling; giving it back runs Connect.
-    const auto lease = host.borrowLine("Export Data", refusal);
-    if (!lease) {
-        dialogs::showMessageBox({host.toolParent(), refusal, "Notice",
-                                 dialogs::BoxIcon::Information, dialogs::BoxButtons::Ok});
-        return;
-    }
-    const settings::SettingsImage image = host.monitorState().settingsImage;
-    const int count = host.monitorState().settingsWordCount;
+    // The valve's settings as read in this connection; monitoring goes on.
+    const settings::SettingsImage image = host.link().image().words();
+    const int count = host.link().image().wordCount();
     dialogs::ExportDataDialog dialog(host.toolParent(), platform::settingsFilesFolder(),
                                      [&image, count](const std::string& path) {
                                          std::string error;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/link/live_link.h"
 #include "app/tools/controller_gate.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
@@ -27,12 +28,12 @@ constexpr int kFirstSoftwareVersion = 18;
 // write that may wait for its answer.
 class ValveSettingsSession {
   public:
-    ValveSettingsSession(ToolHost& host, const PrintHook& print, std::unique_ptr<ToolLine> line)
+    ValveSettingsSession(ToolHost& host, const PrintHook& print)
         : host_(host),
           print_(print),
-          line_(std::move(line)),
-          count_(host.monitorState().settingsWordCount),
-          image_(loadWorkingCopy(host.monitorState().settingsImage, count_).image) {}
+          line_(std::make_unique<ToolLine>(host.link(), kToolName)),
+          count_(host.link().image().wordCount()),
+          image_(host.link().image().words()) {}
 
     void run() {
         dialogs::ValveSettingsDialog dialog(host_.toolParent(),
@@ -44,7 +45,7 @@ class ValveSettingsSession {
         dialog_ = nullptr;
     }
 
-    void end() { endSettingsTool(host_, kToolName, image_, count_, confirmed_); }
+    void end() { endSettingsTool(host_, kToolName, confirmed_); }
 
   private:
     void change() {
@@ -73,9 +74,15 @@ class ValveSettingsSession {
         const std::string title = std::string(settings::parameterName(word)) + " (register " +
                                   std::to_string(settings::registerOfWord(word)) + ")";
         if (!report.confirmed()) {
+            if (report.held) {
+                // Read after the undecided write: what the valve holds.
+                image_[static_cast<std::size_t>(word)] = *report.held;
+            }
             if (dialog_ != nullptr) {
-                dialog_->setEditText(
-                    settings::registerRowValue(word, image_[static_cast<std::size_t>(word)]));
+                const std::string shown =
+                    settings::registerRowValue(word, image_[static_cast<std::size_t>(word)]);
+                dialog_->setRowValue(word, shown);
+                dialog_->setEditText(shown);
                 dialog_->setStatus("");
             }
             dialogs::showMessageBox({nullptr,
@@ -85,14 +92,12 @@ class ValveSettingsSession {
             return;
         }
         image_[static_cast<std::size_t>(word)] = value;
-        host_.storeConfirmedWord(word, value);
         confirmed_[word] = value;
         unstored_ = true;
         if (word == settings::word::kModbusAddress) {
             // The valve answers at its new address from now on; the echo came
             // from the old one.
-            host_.setDeviceAddress(value);
-            line_->writer().setAddress(value);
+            line_->setAddress(value);
         }
         if (dialog_ != nullptr) {
             dialog_->setRowValue(word, settings::registerRowValue(word, value));
@@ -182,13 +187,10 @@ class ValveSettingsSession {
 }  // namespace
 
 void runValveSettings(ToolHost& host, const PrintHook& print) {
-    if (!host.controllerConnected()) {
-        dialogs::showMessageBox({host.toolParent(), notConnectedText(host), "Notice",
-                                 BoxIcon::Warning, BoxButtons::Ok});
+    if (!requireConnectedController(host)) {
         return;
     }
-    if (host.monitorState().liveRegisters[settings::live::kSoftwareVersion] <
-        kFirstSoftwareVersion) {
+    if (host.link().state().softwareVersion() < kFirstSoftwareVersion) {
         dialogs::showMessageBox({host.toolParent(),
                                  "Please use HyperTerminal to calibrate the valve", "Information",
                                  BoxIcon::None, BoxButtons::Ok});
@@ -197,18 +199,10 @@ void runValveSettings(ToolHost& host, const PrintHook& print) {
     if (!dialogs::askPassword(host.toolParent())) {
         return;
     }
-    std::string refusal;
-    auto line = ToolLine::borrow(host, kToolName, refusal);
-    if (!line) {
-        dialogs::showMessageBox(
-            {host.toolParent(), refusal, "Notice", BoxIcon::Information, BoxButtons::Ok});
-        return;
-    }
-    {
-        ValveSettingsSession session(host, print, std::move(line));
-        session.run();
-        session.end();
-    }  // the line goes back here: the main window runs Connect
+    // Monitoring goes on while the list is open.
+    ValveSettingsSession session(host, print);
+    session.run();
+    session.end();
 }
 
 }  // namespace app

@@ -60,20 +60,18 @@ std::size_t requestsHeard(const std::string& simLog) {
 }
 
 bool settingsRead(MainWindowFixture& f) {
-    return !f.state().settingsReadPending && !f.state().wakeUpPhase;
+    return f.settledNow();
 }
 
-void setWorkingCopySlope(std::int32_t offset1) {
-    settings::SettingsImage image{};
-    image[settings::word::kOffset1] = offset1;
-    image[settings::word::kAccelSlope1] = 150;
-    ASSERT_TRUE(app::saveWorkingCopy(image, 120));
+// The valve's offset1 as if a write of it had just been confirmed.
+void setValveSlope(MainWindowFixture& f, std::int32_t offset1) {
+    f.window->link().image().confirmed(settings::word::kOffset1, offset1);
 }
 
-TEST(AccelSchedule, PollsHoldingTheLineThenGivesItBack) {
+TEST(AccelSchedule, FollowsTheMonitoringCyclesSamples) {
     MainWindowFixture f;
     ASSERT_TRUE(f.runUntil([&] { return settingsRead(f); }));
-    setWorkingCopySlope(65436);
+    setValveSlope(f, 65436);
 
     f.window->command(kAccelSchedule);
     QPointer<accel::ScheduleWindow> window = openWindow<accel::ScheduleWindow>();
@@ -81,8 +79,7 @@ TEST(AccelSchedule, PollsHoldingTheLineThenGivesItBack) {
     EXPECT_EQ(window->windowTitle().toStdString(), "KFR Acceleration Schedule");
     expectFillsTheScreen(*window);
     EXPECT_EQ(window->view().inputs().offset[0], -100) << "from the settings as they are now";
-    EXPECT_TRUE(f.window->line().lent());
-    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_TRUE(f.window->link().polling()) << "monitoring goes on";
 
     const std::size_t before = liveReads(f.sim->errorOutput());
     ASSERT_TRUE(f.runUntil([&] {
@@ -90,75 +87,64 @@ TEST(AccelSchedule, PollsHoldingTheLineThenGivesItBack) {
     }));
     EXPECT_EQ((*window->view().live())[settings::live::kSoftwareVersion], 28);
 
-    // One window at a time, and nobody else takes the line meanwhile.
+    // One window at a time; Connect goes on as usual meanwhile.
     f.window->command(kAccelSchedule);
     EXPECT_EQ(f.boxes.count("The Accel Schedule window is already open."), 1u);
     f.window->command(kConnect);
-    EXPECT_EQ(f.boxes.boxes.back().text, f.window->line().busyText());
-    EXPECT_TRUE(f.window->line().lent());
+    ASSERT_TRUE(f.runUntil([&] { return settingsRead(f); }));
 
-    // Cancel keeps the window and its polling; OK gives the line back.
+    // Cancel keeps the window; OK closes it.
     f.boxes.answerWith(dialogs::BoxAnswer::Cancel);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(f.boxes.boxes.back().text, "OK to close window?");
-    EXPECT_TRUE(f.window->line().lent());
     f.boxes.answerWith(dialogs::BoxAnswer::Ok);
     EXPECT_TRUE(window->close());
-    EXPECT_FALSE(f.window->line().lent());
-    ASSERT_TRUE(f.runUntil([&] { return f.window->pollTimerActive() && !window; }));
-    const std::int64_t resumedAt = f.clock.ms;
-    f.clock.ms += 100;
-    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseClock > resumedAt; }))
-        << "monitoring resumes";
+    ASSERT_TRUE(f.runUntil([&] { return !window; }));
+    EXPECT_TRUE(f.window->link().polling());
 
     // Reopened, it draws from the settings as they are then.
-    setWorkingCopySlope(250);
+    setValveSlope(f, 250);
     f.window->command(kAccelSchedule);
     window = openWindow<accel::ScheduleWindow>();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->view().inputs().offset[0], 250);
     EXPECT_TRUE(window->close());
-    EXPECT_FALSE(f.window->line().lent());
 }
 
-TEST(AccelSchedule, ASilentControllerIsToldAfterTwentySeconds) {
-    // Twelve replies take the main window through wake-up and settings and
-    // a live read or two; then the controller falls silent.
+TEST(AccelSchedule, TheOperatingPointIsMarkedStaleOnceTheLinkStops) {
+    // Twelve replies take the link through wake-up and settings and a live
+    // read or two; then the controller falls silent.
     MainWindowFixture f(28, {"--silent-after", "12"});
-    ASSERT_TRUE(f.runUntil([&] { return requestsHeard(f.sim->errorOutput()) >= 14; }));
-    f.runUntil([] { return false; }, 300);  // the main window's last request is heard
-    const std::size_t before = liveReads(f.sim->errorOutput());
+    ASSERT_TRUE(f.runUntil([&] { return requestsHeard(f.sim->errorOutput()) >= 13; }));
     f.window->command(kAccelSchedule);
     QPointer<accel::ScheduleWindow> window = openWindow<accel::ScheduleWindow>();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(f.runUntil([&] { return liveReads(f.sim->errorOutput()) > before; }));
-    f.clock.ms += 19000;
     f.runUntil([] { return false; }, 400);
     EXPECT_EQ(window->view().notice(), "") << "not yet";
-    f.clock.ms += 1001;
+    f.clock.ms += 20001;  // the watchdog stops the link
     ASSERT_TRUE(f.runUntil([&] { return window->view().notice() == accel::kNoReplyNotice; }));
-    EXPECT_NE(window->view().notice().find("No reply from the controller"), std::string::npos);
-    EXPECT_TRUE(window->isVisible()) << "the window stays and keeps asking";
-    const std::size_t asked = liveReads(f.sim->errorOutput());
-    f.clock.ms += 1001;  // the request under way times out; the next goes out
-    ASSERT_TRUE(f.runUntil([&] { return liveReads(f.sim->errorOutput()) > asked; }));
+    EXPECT_TRUE(window->isVisible()) << "the window stays";
+
+    // Disconnect marks it at once, with the reason.
+    f.window->command(app::cmd::kDisconnect);
+    EXPECT_NE(window->view().notice().find("Not live: disconnected"), std::string::npos)
+        << window->view().notice();
     EXPECT_TRUE(window->close());
 }
 
 TEST(AccelSlopes, LeavesMonitoringRunning) {
     MainWindowFixture f;
     ASSERT_TRUE(f.runUntil([&] { return settingsRead(f); }));
-    setWorkingCopySlope(65436);
+    setValveSlope(f, 65436);
     f.window->command(kAccelSlopes);
     QPointer<accel::SlopesWindow> window = openWindow<accel::SlopesWindow>();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->view().inputs().offset[0], -100);
     expectFillsTheScreen(*window);
-    EXPECT_FALSE(f.window->line().lent());
-    EXPECT_TRUE(f.window->pollTimerActive());
+    EXPECT_TRUE(f.window->link().polling());
     const std::int64_t openedAt = f.clock.ms;
     f.clock.ms += 100;
-    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseClock > openedAt; }));
+    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseMs > openedAt; }));
 
     // The zoom carries over to the next window.
     window->toggleZoom();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,7 +66,7 @@ TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
         typeInto(dialog, field(dialog, 118), "4100");
         pressKey(field(dialog, 118), Qt::Key_Tab);
         ASSERT_TRUE(pumpUntil([&] { return statusOf(dialog) == "Current setting is updated."; }));
-        EXPECT_EQ(f.state().settingsImage[17], 4100) << "the main window has the confirmed word";
+        EXPECT_EQ(f.image()[17], 4100) << "the main window has the confirmed word";
 
         // Back into the field and out again unchanged: nothing.
         typeInto(dialog, field(dialog, 118), "4100");
@@ -74,7 +75,7 @@ TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
         typeInto(dialog, field(dialog, 118), "4200");
         pressKey(field(dialog, 118), Qt::Key_Return);
         ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == 2; }));
-        pumpUntil([&] { return f.state().settingsImage[17] == 4200; });
+        pumpUntil([&] { return f.image()[17] == 4200; });
         // Leaving the field after Enter writes nothing more.
         pressKey(field(dialog, 118), Qt::Key_Tab);
         // A signed field.
@@ -89,8 +90,8 @@ TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
     EXPECT_EQ(f.sim->writeLog(),
               (std::vector<std::string>{"write 117 4100 stored echo", "write 117 4200 stored echo",
                                         "write 127 65531 stored echo"}));
-    // The working copy keeps the confirmed values; the line is back with
-    // the main window, which reads the settings again.
+    // The working copy keeps the confirmed values, and so does the link's
+    // image; monitoring never stopped.
     std::istringstream calib(TempRoot::readFile(platform::settingsWorkingCopyPath()));
     std::vector<int> words;
     for (int w; calib >> w;) {
@@ -98,9 +99,9 @@ TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
     }
     ASSERT_GE(words.size(), 28u);
     EXPECT_EQ(words[17], 4200);
-    EXPECT_EQ(words[27], -5);
-    EXPECT_TRUE(f.window->pollTimerActive());
-    EXPECT_TRUE(f.state().settingsReadPending || f.state().settingsImage[27] == 65531);
+    EXPECT_EQ(words[27], 65531) << "as the controller reports it";
+    EXPECT_TRUE(f.window->link().polling());
+    EXPECT_EQ(f.image()[27], 65531) << "as the valve reports it";
     // Each write is in the journal under the tool's name.
     std::istringstream journal(TempRoot::readFile(platform::journalFolder() + "/SN22017.csv"));
     int lines = 0;
@@ -196,26 +197,27 @@ TEST(CalibrationData, ARunStopsAtTheFirstFailureWithoutStoring) {
         {{"--drop-write-echo", "3"},
          3,
          "Communication Time-Out. Please try again.\n2 of 76 written, not stored. demand_gain "
-         "(register 102) failed: no reply within 1000 ms."},
+         "(register 102) failed: no reply within 5000 ms; the valve now holds 1111."},
     };
     for (const Case& c : cases) {
         MainWindowFixture f(25, c.faults);
         ASSERT_TRUE(settled(f));
-        const std::int32_t before = f.state().settingsImage[2];
+        const std::int32_t before = f.image()[2];
         withDialog(f, [&](QDialog& dialog) {
             typeInto(dialog, field(dialog, 132), "1111");  // demand_gain
             click(dialog, "button178");
             ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == c.heard; }, 10000));
-            // The silent valve: its time-out passes on the injected clock.
-            f.clock.ms += 1001;
+            // The silent valve: the echo's time limit passes on the injected
+            // clock; the register is read again.
+            f.clock.ms += 5001;
             ASSERT_TRUE(pumpUntil([&] {
                 return statusOf(dialog).find("not stored") != std::string::npos;
             })) << statusOf(dialog);
             EXPECT_EQ(statusOf(dialog), c.says);
             EXPECT_TRUE(field(dialog, 118)->isEnabled());
-            // The image takes only what the valve confirmed (the next
-            // Connect reads the valve itself again).
-            EXPECT_EQ(f.state().settingsImage[2], c.heard > 3 ? 1111 : before);
+            // The image takes what the valve confirmed, or was read to hold
+            // after a write without an echo.
+            EXPECT_EQ(f.image()[2], c.heard >= 3 ? 1111 : before);
         });
         pumpUntil([] { return false; }, 200);
         const auto wire = f.sim->writeLog();
@@ -238,7 +240,7 @@ TEST(CalibrationData, CloseDuringARunAsksThenStopsIt) {
         f.boxes.answerWith(dialogs::BoxAnswer::Yes);
         click(dialog, "button2");
         EXPECT_TRUE(dialog.isVisible()) << "the write under way has its answer first";
-        f.clock.ms += 1001;
+        f.clock.ms += 5001;
         ASSERT_TRUE(pumpUntil([&] { return !dialog.isVisible(); }));
     });
     pumpUntil([] { return false; }, 200);
@@ -265,7 +267,7 @@ TEST(CalibrationData, TheAccelerationSwitchIsBehindThePasswordAndFollowsTheValve
         }
         ASSERT_TRUE(pumpUntil([&] { return statusOf(dialog) == "Accel schedule is OFF."; }));
         EXPECT_EQ(accel->text(), "Enable");
-        EXPECT_EQ(f.state().settingsImage[35], 1);
+        EXPECT_EQ(f.image()[35], 1);
         // The next Update All carries the switch, it does not undo it.
         click(dialog, "button178");
         ASSERT_TRUE(pumpUntil(
@@ -287,14 +289,9 @@ TEST(CalibrationData, TheAccelerationSwitchIsBehindThePasswordAndFollowsTheValve
 TEST(CalibrationData, UpdateAllRefusesAnImageOfAnotherValve) {
     MainWindowFixture f;
     ASSERT_TRUE(settled(f));
-    // The working copy holds another valve's settings.
-    settings::SettingsImage other = f.state().settingsImage;
-    other[19] = 4242;
-    std::ostringstream text;
-    for (int k = 0; k < 120; ++k) {
-        text << other[static_cast<std::size_t>(k)] << ' ';
-    }
-    TempRoot::writeFile(platform::settingsWorkingCopyPath(), text.str());
+    // The image says another valve's serial number than the valve on the
+    // line does.
+    f.window->link().image().held(settings::word::kSerialNumber, 4242);
     withDialog(f, [&](QDialog& dialog) {
         click(dialog, "button178");
         ASSERT_TRUE(pumpUntil([&] { return child<QPushButton>(dialog, "button4")->isEnabled(); }));
@@ -305,6 +302,43 @@ TEST(CalibrationData, UpdateAllRefusesAnImageOfAnotherValve) {
     });
     pumpUntil([] { return false; }, 200);
     EXPECT_TRUE(f.sim->writeLog().empty());
+}
+
+// The working copy is written for other programs and never read back: what
+// it holds, or a failure to write it, never reaches the valve.
+TEST(CalibrationData, TheWorkingCopyFileNeverReachesTheValve) {
+    MainWindowFixture f(25);
+    ASSERT_TRUE(settled(f));
+    settings::SettingsImage stale = f.image();
+    stale[17] = 65000;  // max_flow
+    stale[19] = 4242;   // another valve's serial number
+    std::ostringstream text;
+    for (int k = 0; k < 76; ++k) {
+        text << stale[static_cast<std::size_t>(k)] << ' ';
+    }
+    TempRoot::writeFile(platform::settingsWorkingCopyPath(), text.str());
+    withDialog(f, [&](QDialog& dialog) {
+        EXPECT_EQ(field(dialog, 118)->text().toStdString(), std::to_string(f.image()[17]));
+        click(dialog, "button178");
+        ASSERT_TRUE(
+            pumpUntil([&] { return child<QPushButton>(dialog, "button4")->isEnabled(); }, 15000))
+            << statusOf(dialog);
+    });
+    for (const std::string& write : f.sim->writeLog()) {
+        EXPECT_EQ(write.find("write 117 65000"), std::string::npos) << write;
+        EXPECT_EQ(write.find("write 119 4242"), std::string::npos) << write;
+    }
+
+    // A working copy that cannot be written is said in the status bar; the
+    // valve is not touched.
+    const std::size_t writes = f.sim->writeLog().size();
+    std::remove(platform::settingsWorkingCopyPath().c_str());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(platform::settingsWorkingCopyPath())));
+    f.window->command(app::cmd::kConnect);
+    ASSERT_TRUE(settled(f));
+    EXPECT_NE(f.window->statusText(2).indexOf("could not be written"), -1)
+        << f.window->statusText(2).toStdString();
+    EXPECT_EQ(f.sim->writeLog().size(), writes);
 }
 
 TEST(CalibrationData, WithoutAConnectionNothingIsWrittenAndPrintIsNotThereYet) {
@@ -349,6 +383,38 @@ TEST(CalibrationData, PrintHandsTheConfirmedImageToTheTraveler) {
     EXPECT_EQ(f.sim->writeLog(),
               (std::vector<std::string>{"write 117 4300 stored echo", "write 118 150 stored echo",
                                         "write 176 4660 stored echo"}));
+}
+
+// A mouse click on a button right after typing into a field: the field is
+// left as the button takes the focus, so its write goes first, then the
+// button's command runs.
+TEST(CalibrationData, AClickRightAfterTypingWritesTheFieldThenRunsTheButton) {
+    for (const char* button : {"button4", "button178"}) {
+        SCOPED_TRACE(button);
+        MainWindowFixture f(25);
+        ASSERT_TRUE(settled(f));
+        withDialog(f, [&](QDialog& dialog) {
+            typeInto(dialog, field(dialog, 118), "4100");
+            auto* target = child<QPushButton>(dialog, button);
+            target->setFocus(Qt::MouseFocusReason);
+            target->click();
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    const auto wire = f.sim->writeLog();
+                    return !wire.empty() && wire.back() == "write 176 4660 stored echo";
+                },
+                15000))
+                << statusOf(dialog);
+            if (dialog.isVisible()) {
+                click(dialog, "button2");
+            }
+        });
+        const auto wire = f.sim->writeLog();
+        ASSERT_GE(wire.size(), 2u);
+        EXPECT_EQ(wire.front(), "write 117 4100 stored echo") << "the field's write went first";
+        EXPECT_EQ(wire.back(), "write 176 4660 stored echo") << "then the button's store";
+        EXPECT_EQ(f.image()[17], 4100);
+    }
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/link/line_owner.h"
-#include "app/link/line_session.h"
+#include "app/link/line_queue.h"
 #include "app/link/run_driver.h"
 #include "app/link/valve_writer.h"
 #include "platform/folders.h"
@@ -43,9 +42,21 @@ struct WritePath {
         options.writeLog = true;
         sim = std::make_unique<SimProcess>(options);
         EXPECT_TRUE(port.open(serial::PortConfig(sim->linkPath())));
-        session = std::make_unique<app::LineSession>(port, clock);
+        queue = std::make_unique<app::LineQueue>(port, clock);
         writer = std::make_unique<app::ValveWriter>(
-            *session, clock, app::ValveWriter::Config{"test", 1, 1000, platform::journalFolder()});
+            *queue, clock, app::ValveWriter::Config{"test", 1, 1000, platform::journalFolder()});
+    }
+
+    // Waits for the report, moving the clock past each deadline in turn (the
+    // write's, then that of the read that follows an undecided write).
+    void waitFor(const std::optional<app::WriteReport>& report) {
+        for (int round = 0; round < 4 && !report; ++round) {
+            // Let a reply that is on its way arrive before the deadline passes.
+            pumpUntil([&] { return report.has_value(); }, 400);
+            clock.ms += 1000;
+            queue->checkDeadline();
+            pumpUntil([&] { return report.has_value(); }, 200);
+        }
     }
 
     std::optional<app::WriteReport> write(int reg, int value) {
@@ -58,7 +69,7 @@ struct WritePath {
     ManualClock clock;
     std::unique_ptr<SimProcess> sim;
     serial::SerialPort port;
-    std::unique_ptr<app::LineSession> session;
+    std::unique_ptr<app::LineQueue> queue;
     std::unique_ptr<app::ValveWriter> writer;
 };
 
@@ -68,6 +79,8 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
         std::vector<std::string> faults;
         TransactionResult result;
         const char* wire;  // the simulator's record of the write
+        // What the register was read to hold after an undecided write.
+        std::optional<int> held = std::nullopt;
     };
     const Case cases[] = {
         {"echo ok", {}, TransactionResult::Confirmed, "write 117 2500 stored echo"},
@@ -86,7 +99,8 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
         {"wrong value in the echo",
          {"--wrong-write-echo", "1"},
          TransactionResult::Unconfirmed,
-         "write 117 2500 stored echo:2501"},
+         "write 117 2500 stored echo:2501",
+         2500},
         {"exception",
          {"--refuse-write", "117"},
          TransactionResult::Refused,
@@ -98,7 +112,8 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
         {"silence",
          {"--drop-write-echo", "1"},
          TransactionResult::NoReply,
-         "write 117 2500 stored none"},
+         "write 117 2500 stored none",
+         2500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,12 +124,10 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
         ASSERT_TRUE(
             path.writer->write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; }));
         ASSERT_TRUE(pumpUntil([&] { return report || path.sim->writeLog().size() == 1; }, 5000));
-        // Let a reply that is on its way arrive before the deadline passes.
-        pumpUntil([&] { return report.has_value(); }, 400);
-        path.clock.ms += 1000;
-        path.session->checkDeadline();
+        path.waitFor(report);
         ASSERT_TRUE(report);
         EXPECT_EQ(report->outcome.result, c.result) << report->text();
+        EXPECT_EQ(report->held, c.held) << report->text();
         EXPECT_EQ(path.sim->writeLog(), std::vector<std::string>{c.wire});
 
         const auto lines = journalLines(22017);
@@ -219,23 +232,37 @@ TEST(ConfirmedWrite, AWholeRunEndsWithOneConfirmedStore) {
         << lines[3];
 }
 
-TEST(LineOwner, OneHolderAtATime) {
-    TempRoot root;
-    serial::SerialPort port;
-    int stops = 0;
-    int returns = 0;
-    app::LineOwner owner(port, {[&] { ++stops; }, [&] { ++returns; }});
-    std::string refusal;
-    auto lease = owner.borrow("Accel Schedule", refusal);
-    ASSERT_TRUE(lease);
-    EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(owner.borrow("Calibration Data", refusal));
-    EXPECT_EQ(refusal,
-              "The serial line is in use by Accel Schedule. Close it first, then try again.");
-    EXPECT_EQ(stops, 1);
-    lease.reset();
-    EXPECT_EQ(returns, 1) << "giving the line back hands it to the monitoring cycle";
-    EXPECT_TRUE(owner.borrow("Calibration Data", refusal));
+TEST(ConfirmedWrite, AnEchoAfterTheTimeLimitIsCalledLateAndTheRegisterIsRead) {
+    WritePath path({"--delay-write-echo", "300"});
+    path.writer->setSerialNumber(22017);
+    std::optional<app::WriteReport> report;
+    path.writer->write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; });
+    ASSERT_TRUE(pumpUntil([&] { return path.sim->writeLog().size() == 1; }, 5000));
+    // The time limit passes before the echo arrives. A controller still busy
+    // with the write may not hear the first read of the register; the read
+    // is asked again.
+    path.clock.ms += 1000;
+    path.queue->checkDeadline();
+    path.waitFor(report);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome.result, TransactionResult::NoReply);
+    EXPECT_TRUE(report->lateEcho) << report->text();
+    EXPECT_EQ(report->held, 2500);
+    EXPECT_NE(report->text().find("the echo came late"), std::string::npos) << report->text();
+}
+
+TEST(ConfirmedWrite, WritesWaitFiveSecondsForTheirEcho) {
+    WritePath path({"--delay-write-echo", "1500"});
+    app::ValveWriter writer(*path.queue, path.clock,
+                            {"test", 1, modbus::kWriteEchoTimeoutMs, platform::journalFolder()});
+    writer.setSerialNumber(22017);
+    std::optional<app::WriteReport> report;
+    writer.write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; });
+    ASSERT_TRUE(pumpUntil([&] { return path.sim->writeLog().size() == 1; }, 5000));
+    path.clock.ms += 1500;  // a slow controller's echo, well inside the limit
+    path.queue->checkDeadline();
+    ASSERT_TRUE(pumpUntil([&] { return report.has_value(); }, 5000));
+    EXPECT_TRUE(report->confirmed()) << report->text();
 }
 
 }  // namespace

@@ -83,10 +83,15 @@ class MainWindowFixture {
         window = std::make_unique<app::MainWindow>(*port, clock);
         window->setExitHandler([this](int code) { exitCodes.push_back(code); });
         window->setQuitHandler([this] { ++quits; });
-        portReady = app::startUp(*window, *port, false);
+        portReady = app::startUp(*window, false);
     }
 
-    const app::MonitorState& state() { return window->cycle().state(); }
+    const app::MonitorState& state() { return window->link().state(); }
+    const settings::SettingsImage& image() { return window->link().image().words(); }
+    // The link has read the valve's settings in this connection and is live.
+    bool settledNow() {
+        return window->link().phase() == app::LinkPhase::Live && window->link().settingsReady();
+    }
 
     // Runs the event loop until `done` or the time-out.
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {

@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <cstdio>
+#include <sstream>
 
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "app/read_back_check.h"
+#include "datalog/live_sample.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -27,7 +29,7 @@ using testsupport::SimProcess;
 using testsupport::TempRoot;
 
 bool settled(MainWindowFixture& f) {
-    return !f.state().settingsReadPending && !f.state().wakeUpPhase;
+    return f.settledNow();
 }
 
 std::string notice(MainWindowFixture& f) {
@@ -49,11 +51,21 @@ void expectWholeNoticeShown(MainWindowFixture& f) {
     f.window->hide();
 }
 
-SimProcess::Options simAtCom2(std::vector<std::string> arguments = {}) {
+SimProcess::Options simAtCom2(std::vector<std::string> arguments = {}, int version = 28) {
     SimProcess::Options options;
     options.linkPath = platform::portLinkFolder() + "COM2";
     options.extraArguments = std::move(arguments);
+    options.softwareVersion = version;
     return options;
+}
+
+int wordsIn(const std::string& path) {
+    std::istringstream in(TempRoot::readFile(path));
+    int count = 0;
+    for (int word = 0; in >> word;) {
+        ++count;
+    }
+    return count;
 }
 
 TEST(MainWindowLink, ASwappedValveIsReadAgainAtConnectAndItsSamplesFollowIt) {
@@ -80,10 +92,36 @@ TEST(MainWindowLink, ASwappedValveIsReadAgainAtConnectAndItsSamplesFollowIt) {
     EXPECT_EQ(f.window->statusText(0).toStdString(), "KFR22 S/N : 222");
 }
 
+// The adapter moves from a 2.5 valve to a 2.8 one and back: each
+// reconnect reads the version first and the settings at that valve's size.
+TEST(MainWindowLink, AValveOfAnotherVersionIsReadAtItsOwnSizeAfterAReconnect) {
+    MainWindowFixture f(25, {}, false);
+    auto sim = std::make_unique<SimProcess>(simAtCom2({}, 25));
+    f.window->command(kConnect);
+    ASSERT_TRUE(f.runUntil([&] { return settled(f); }));
+    EXPECT_EQ(f.window->link().image().wordCount(), 76);
+    for (const auto& [version, words] : {std::pair{28, 120}, std::pair{25, 76}}) {
+        sim.reset();  // unplugged: the line hangs up
+        ASSERT_TRUE(f.runUntil([&] { return f.window->link().waitingForPort(); }));
+        sim = std::make_unique<SimProcess>(simAtCom2({}, version));
+        ASSERT_TRUE(f.runUntil([&, words = words] {
+            if (f.window->link().waitingForPort()) {
+                f.clock.ms += 1000;
+                f.window->link().checkWaitingPort();
+            }
+            return settled(f) && f.window->link().image().wordCount() == words;
+        })) << notice(f);
+        EXPECT_EQ(f.state().settingsWordCount, words);
+        EXPECT_EQ(wordsIn(platform::settingsWorkingCopyPath()), words);
+    }
+    EXPECT_EQ(f.boxes.count("Communication Time-Out"), 0u);
+    EXPECT_EQ(f.boxes.boxes.size(), 1u) << "only the start-up notice";
+}
+
 TEST(MainWindowLink, AMissingPortIsWaitedForAndMonitoringBeginsByItself) {
     MainWindowFixture f(28, {}, false);
-    EXPECT_FALSE(f.window->pollTimerActive()) << "no polling and no watchdog without a port";
-    EXPECT_TRUE(f.window->waitingForPort());
+    EXPECT_FALSE(f.window->link().polling()) << "no polling and no watchdog without a port";
+    EXPECT_TRUE(f.window->link().waitingForPort());
     EXPECT_NE(notice(f).find("Not live since"), std::string::npos) << notice(f);
     EXPECT_NE(notice(f).find("waiting for COM2"), std::string::npos) << notice(f);
 
@@ -94,28 +132,28 @@ TEST(MainWindowLink, AMissingPortIsWaitedForAndMonitoringBeginsByItself) {
 
     SimProcess sim(simAtCom2());
     f.clock.ms += 1000;
-    f.window->checkWaitingPort();
-    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.window->link().live(); }));
+    f.window->link().checkWaitingPort();
+    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.window->linkStatus().live(); }));
     EXPECT_NE(notice(f).find("Reconnected to COM2"), std::string::npos) << notice(f);
     EXPECT_EQ(f.boxes.boxes.size(), 1u) << "only the start-up notice";
 }
 
 TEST(MainWindowLink, AnUnpluggedAdapterIsReconnectedWithoutAClick) {
     MainWindowFixture f(28, {"--unplug-every", "4s", "--unplug-for", "300ms"});
-    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.window->link().live(); }));
-    ASSERT_TRUE(f.runUntil([&] { return f.window->waitingForPort(); }));
-    EXPECT_FALSE(f.window->pollTimerActive());
+    ASSERT_TRUE(f.runUntil([&] { return settled(f) && f.window->linkStatus().live(); }));
+    ASSERT_TRUE(f.runUntil([&] { return f.window->link().waitingForPort(); }));
+    EXPECT_FALSE(f.window->link().polling());
     EXPECT_NE(notice(f).find("hung up"), std::string::npos) << notice(f);
     expectWholeNoticeShown(f);
     // Each second of the clock lets the window look for the port once.
     ASSERT_TRUE(f.runUntil([&] {
-        if (f.window->waitingForPort()) {
+        if (f.window->link().waitingForPort()) {
             f.clock.ms += 1000;
-            f.window->checkWaitingPort();
+            f.window->link().checkWaitingPort();
         }
-        return f.window->link().live();
+        return f.window->linkStatus().live();
     })) << notice(f);
-    EXPECT_TRUE(f.window->pollTimerActive());
+    EXPECT_TRUE(f.window->link().polling());
     EXPECT_NE(notice(f).find("Reconnected"), std::string::npos) << notice(f);
     EXPECT_TRUE(f.boxes.boxes.empty()) << "no box to click away";
 }
@@ -130,7 +168,7 @@ TEST(MainWindowLink, ConnectWithoutAPortSaysWhyAtOnce) {
     f.window->command(kConnect);
     ASSERT_EQ(f.boxes.boxes.size(), before + 1) << "at once, not twenty seconds later";
     EXPECT_NE(f.boxes.boxes.back().text.find("does not exist"), std::string::npos);
-    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_FALSE(f.window->link().polling());
     f.clock.ms += 30000;
     f.runUntil([] { return false; }, 300);
     EXPECT_EQ(f.boxes.boxes.size(), before + 1) << "no second box stacks on the first";
@@ -142,35 +180,49 @@ TEST(MainWindowLink, CancelInCommPortKeepsMonitoring) {
     testsupport::DialogAnswerer answerer({[](QDialog& dialog) { dialog.reject(); }});
     f.window->command(app::cmd::kCommPort);
     EXPECT_EQ(answerer.answered(), 1u);
-    EXPECT_TRUE(f.window->pollTimerActive());
-    const std::int64_t at = f.state().lastResponseClock;
+    EXPECT_TRUE(f.window->link().polling());
+    const std::int64_t at = f.state().lastResponseMs;
     f.clock.ms += 100;
-    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseClock > at; }));
+    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseMs > at; }));
 }
 
-TEST(MainWindowLink, TheLineIsLentToOneToolAtATime) {
+// A technician must see the valve respond while a tool is open, and the
+// hourly log must have no hole during service.
+TEST(MainWindowLink, AToolOpenLeavesMonitoringAndLoggingRunning) {
     MainWindowFixture f;
     ASSERT_TRUE(f.runUntil([&] { return settled(f); }));
-    std::string refusal;
-    auto lease = f.window->borrowLine("Accel Schedule", refusal);
-    ASSERT_TRUE(lease);
-    EXPECT_FALSE(f.window->pollTimerActive());
-    EXPECT_NE(notice(f).find("lent to Accel Schedule"), std::string::npos) << notice(f);
-    EXPECT_FALSE(f.window->borrowLine("Calibration Data", refusal));
-    EXPECT_NE(refusal.find("in use by Accel Schedule"), std::string::npos);
-
-    // Connect cannot take the line from the tool.
-    const std::size_t before = f.boxes.boxes.size();
-    f.window->command(kConnect);
-    ASSERT_EQ(f.boxes.boxes.size(), before + 1);
-    EXPECT_NE(f.boxes.boxes.back().text.find("in use by Accel Schedule"), std::string::npos);
-    EXPECT_FALSE(f.window->pollTimerActive());
-
-    lease.reset();  // the tool gives the line back: the window runs Connect
-    ASSERT_TRUE(f.runUntil([&] { return f.window->pollTimerActive(); }));
-    const std::int64_t at = f.state().lastResponseClock;
-    f.clock.ms += 100;
-    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseClock > at; }));
+    const auto liveReads = [&] {
+        const std::string log = f.sim->errorOutput();
+        std::size_t n = 0;
+        for (std::size_t at = log.find("<- :010300000014"); at != std::string::npos;
+             at = log.find("<- :010300000014", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const auto records = [&] {
+        return TempRoot::readFile(f.window->lastLogPath()).size() / datalog::kLiveSampleSize;
+    };
+    for (const int command : {app::cmd::kCalibrationData, app::cmd::kUploadSettings}) {
+        std::size_t readsWhileOpen = 0;
+        std::size_t recordsWhileOpen = 0;
+        testsupport::DialogAnswerer answerer({[&](QDialog& dialog) {
+            const std::size_t reads = liveReads();
+            const std::size_t logged = records();
+            f.runUntil([] { return false; }, 2000);
+            readsWhileOpen = liveReads() - reads;
+            recordsWhileOpen = records() - logged;
+            dialog.reject();
+        }});
+        f.window->command(command);
+        ASSERT_EQ(answerer.answered(), 1u);
+        // Two seconds at three polls a second (the start-up pace).
+        EXPECT_GE(readsWhileOpen, 5u) << command;
+        EXPECT_GE(recordsWhileOpen, 5u) << command;
+        EXPECT_TRUE(f.window->link().polling());
+        EXPECT_EQ(f.window->link().phase(), app::LinkPhase::Live)
+            << "closing it reconnects nothing";
+    }
 }
 
 TEST(MainWindowLink, ALogFileThatCannotBeWrittenIsReportedOnceAndItsResumeToo) {
@@ -192,7 +244,7 @@ namespace {
 TEST(MainWindowScale, TheDisplayScaleNeverReachesTheValvesSettings) {
     MainWindowFixture f;
     ASSERT_TRUE(f.runUntil([&] { return settled(f); }));
-    const auto valve = f.state().settingsImage;
+    const auto valve = f.image();
     testsupport::DialogAnswerer answerer({[](QDialog& dialog) {
         dialog.findChild<QLineEdit*>("edit118")->setText("10");
         dialog.findChild<QLineEdit*>("edit134")->setText("9000");
@@ -202,8 +254,8 @@ TEST(MainWindowScale, TheDisplayScaleNeverReachesTheValvesSettings) {
     ASSERT_EQ(answerer.answered(), 1u);
     // The settings image, and so every later write to the valve, keeps the
     // valve's own max_flow and min_flow.
-    EXPECT_EQ(f.state().settingsImage[17], valve[17]);
-    EXPECT_EQ(f.state().settingsImage[18], valve[18]);
+    EXPECT_EQ(f.image()[17], valve[17]);
+    EXPECT_EQ(f.image()[18], valve[18]);
 }
 
 TEST(ReadBackCheck, NamesEveryWordThatDiffersFromWhatWasConfirmed) {

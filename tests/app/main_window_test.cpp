@@ -52,10 +52,9 @@ TEST_P(MainWindowWire, WakesUpReadsTheSettingsBlockThenPollsLive) {
     const auto [version, words] = GetParam();
     MainWindowFixture f(version);
     ASSERT_TRUE(f.portReady);
-    EXPECT_EQ(f.window->pollTimerInterval(), 300);
+    EXPECT_EQ(f.window->link().pollPeriod(), 300);
     ASSERT_TRUE(f.runUntil([&] {
-        return !f.state().wakeUpPhase && !f.state().settingsReadPending &&
-               wireSequence(f.sim->errorOutput()).size() >= 4 * 2 + 6 * 2 + 3;
+        return f.settledNow() && wireSequence(f.sim->errorOutput()).size() >= 4 * 2 + 6 * 2 + 3;
     }));
 
     std::vector<std::string> expected;
@@ -82,7 +81,7 @@ TEST_P(MainWindowWire, WakesUpReadsTheSettingsBlockThenPollsLive) {
     EXPECT_EQ(f.state().settingsWordCount, words);
 
     EXPECT_EQ(f.window->statusText(0).toStdString(),
-              "KFR22 S/N : " + std::to_string(f.state().settingsImage[19]));
+              "KFR22 S/N : " + std::to_string(f.image()[19]));
     char version_text[32];
     std::snprintf(version_text, sizeof version_text, "Software Ver : %.1f", version / 10.0);
     EXPECT_EQ(f.window->statusText(1).toStdString(), version_text);
@@ -100,8 +99,7 @@ int recordsIn(const std::string& path) {
 
 TEST(MainWindowLog, OneRecordPerHandledReplyAndANewFileEachHour) {
     MainWindowFixture f;
-    ASSERT_TRUE(
-        f.runUntil([&] { return !f.state().settingsReadPending && !f.state().wakeUpPhase; }));
+    ASSERT_TRUE(f.runUntil([&] { return f.settledNow(); }));
     const int serial = f.state().serialNumber;
     const std::string hour14 =
         platform::dataFolder() + "SN" + std::to_string(serial) + "_2009_7_30_14.log";
@@ -143,11 +141,12 @@ TEST(MainWindowWatchdog, WarnsOnceAfterTwentySecondsOfSilence) {
         }
         return n;
     };
-    ASSERT_TRUE(f.runUntil([&] { return requestsHeard() >= 14; }));
-    EXPECT_FALSE(f.state().settingsReadPending);
+    // Twelve answered, and the thirteenth waiting for its reply.
+    ASSERT_TRUE(f.runUntil([&] { return requestsHeard() >= 13; }));
+    EXPECT_EQ(f.window->link().phase(), app::LinkPhase::Live);
     f.clock.ms += 20001;  // twenty seconds pass without a reply
     ASSERT_TRUE(f.runUntil([&] { return f.boxes.count("Communication Time-Out") == 1; }));
-    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_FALSE(f.window->link().polling());
     const auto& box = f.boxes.boxes.back();
     EXPECT_EQ(box.caption, "Warning");
     EXPECT_EQ(box.icon, dialogs::BoxIcon::Warning);
@@ -158,20 +157,19 @@ TEST(MainWindowWatchdog, WarnsOnceAfterTwentySecondsOfSilence) {
 
 TEST(MainWindowConnect, ReconnectsAfterDisconnect) {
     MainWindowFixture f;
-    ASSERT_TRUE(
-        f.runUntil([&] { return !f.state().settingsReadPending && !f.state().wakeUpPhase; }));
+    ASSERT_TRUE(f.runUntil([&] { return f.settledNow(); }));
     f.window->command(kDisconnect);
-    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_FALSE(f.window->link().polling());
     EXPECT_FALSE(f.port->isOpen());
 
     f.clock.ms += 60000;  // a long pause does not trip the watchdog at Connect
     f.window->command(kConnect);
     EXPECT_TRUE(f.port->isOpen());
-    EXPECT_TRUE(f.window->pollTimerActive());
-    EXPECT_EQ(f.window->pollTimerInterval(), 200);
+    EXPECT_TRUE(f.window->link().polling());
+    EXPECT_EQ(f.window->link().pollPeriod(), 200);
     const std::int64_t reconnectedAt = f.clock.ms;
     f.clock.ms += 100;
-    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseClock > reconnectedAt; }));
+    ASSERT_TRUE(f.runUntil([&] { return f.state().lastResponseMs > reconnectedAt; }));
     EXPECT_EQ(f.boxes.count("Communication Time-Out"), 0u);
 }
 
@@ -187,19 +185,18 @@ TEST(MainWindowCommPort, APortThatCannotBeOpenedSaysConnectionFailed) {
     });
     f.window->command(app::cmd::kCommPort);
     EXPECT_EQ(answerer.answered(), 2u);
-    EXPECT_EQ(f.window->portName(), "COM7");
+    EXPECT_EQ(f.window->link().portName(), "COM7");
     EXPECT_EQ(f.state().deviceAddress, 5);
     EXPECT_FALSE(f.port->isOpen());
     ASSERT_EQ(f.boxes.count("Connection failed."), 1u);
     EXPECT_EQ(f.boxes.boxes.back().caption, "Communication Timeout");
     EXPECT_EQ(TempRoot::readFile(serial::commConfigPath()), "COM7");
-    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_FALSE(f.window->link().polling());
 }
 
 TEST(MainWindowCommPort, ANewPortStartsANewSettingsPhase) {
     MainWindowFixture f;
-    ASSERT_TRUE(
-        f.runUntil([&] { return !f.state().settingsReadPending && !f.state().wakeUpPhase; }));
+    ASSERT_TRUE(f.runUntil([&] { return f.settledNow(); }));
     testsupport::DialogAnswerer answerer({
         [](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("edit118")->setText("2");
@@ -210,8 +207,8 @@ TEST(MainWindowCommPort, ANewPortStartsANewSettingsPhase) {
     });
     f.window->command(app::cmd::kCommPort);
     EXPECT_TRUE(f.port->isOpen());
-    EXPECT_TRUE(f.state().settingsReadPending);
-    ASSERT_TRUE(f.runUntil([&] { return !f.state().settingsReadPending; }));
+    EXPECT_TRUE(f.window->link().readingSettings());
+    ASSERT_TRUE(f.runUntil([&] { return f.settledNow(); }));
     EXPECT_EQ(TempRoot::readFile(serial::commConfigPath()), "COM2");
 }
 
@@ -222,16 +219,12 @@ TEST(MainWindowStartUp, TellsWhyThePortCannotBeOpened) {
     EXPECT_EQ(f.boxes.boxes[0].caption, "Notice");
     EXPECT_EQ(f.boxes.boxes[0].icon, dialogs::BoxIcon::Warning);
     EXPECT_NE(f.boxes.boxes[0].text.find("does not exist"), std::string::npos);
-
-    // Without a port, a notification only says so.
-    platform::postMessage(f.window->handle(), platform::WM_COMMNOTIFY, 0, 0);
-    ASSERT_TRUE(f.runUntil([&] { return f.boxes.count("Communication timeout.") == 1; }));
-    EXPECT_EQ(f.boxes.boxes.back().caption, "COMMNOTIFY Notice");
+    EXPECT_FALSE(f.window->link().polling()) << "nothing polls without a port";
 }
 
 TEST(MainWindowStartUp, UsesThePortNamedInCommConfig) {
     MainWindowFixture f(28, {}, false, "COM9\n");
-    EXPECT_EQ(f.window->portName(), "COM9");
+    EXPECT_EQ(f.window->link().portName(), "COM9");
     EXPECT_EQ(f.port->devicePath(), "/dev/ttyS8");
 }
 
@@ -242,17 +235,16 @@ TEST(MainWindowKeys, EscapeExitsAtOnceAndClosingAsksFirst) {
     ASSERT_TRUE(f.runUntil([&] { return !f.exitCodes.empty(); }));
     EXPECT_EQ(f.exitCodes, std::vector<int>{0});
 
-    ASSERT_TRUE(
-        f.runUntil([&] { return !f.state().settingsReadPending && !f.state().wakeUpPhase; }));
+    ASSERT_TRUE(f.runUntil([&] { return f.settledNow(); }));
     f.boxes.answerWith(dialogs::BoxAnswer::No);
     EXPECT_FALSE(f.window->close());
     ASSERT_EQ(f.boxes.count("Are you sure you want to close window?"), 1u);
     EXPECT_EQ(f.boxes.boxes.back().caption, "Confirm Window Close");
-    EXPECT_TRUE(f.window->pollTimerActive());
+    EXPECT_TRUE(f.window->link().polling());
 
     f.boxes.answerWith(dialogs::BoxAnswer::Yes);
     EXPECT_TRUE(f.window->close());
-    EXPECT_FALSE(f.window->pollTimerActive());
+    EXPECT_FALSE(f.window->link().polling());
     f.runUntil([&] { return f.quits > 0; });
     EXPECT_EQ(f.quits, 1) << "the program ends once its window is gone";
     EXPECT_FALSE(std::ifstream(platform::settingsWorkingCopyPath()).good())
@@ -262,11 +254,11 @@ TEST(MainWindowKeys, EscapeExitsAtOnceAndClosingAsksFirst) {
 TEST(MainWindowReplies, CorruptLinesAreCountedNotStored) {
     MainWindowFixture f(28, {"--bad-lrc-every", "3"});
     ASSERT_TRUE(f.runUntil([&] {
-        return f.window->cycle().rejections().of(modbus::ReplyFault::BadLrc) >= 2 &&
-               !f.state().settingsReadPending;
+        return f.window->link().queue().rejections().of(modbus::ReplyFault::BadLrc) >= 2 &&
+               f.settledNow();
     }));
     // Every settings reply that was kept passed its checks.
-    EXPECT_GT(f.state().settingsImage[19], 0);
+    EXPECT_GT(f.image()[19], 0);
     EXPECT_NE(
         f.window->statusBar()->findChild<QLabel*>("statusPart3")->toolTip().indexOf("bad checksum"),
         -1);

@@ -55,7 +55,7 @@ TEST_F(PlaybackFromMainWindow, ShowsARecordedFileOnTheChartAndGauges) {
     const std::string file = writeLog(platform::dataFolder() + "SN22017_2009_7_30_14.log", 1200);
     std::vector<std::pair<QString, QString>> asked;  // start folder, filter
     playBack([&](dialogs::PlaybackDialog& dialog) {
-        EXPECT_FALSE(f.window->pollTimerActive());
+        EXPECT_FALSE(f.window->link().polling());
         EXPECT_FALSE(f.port->isOpen());
         EXPECT_TRUE(f.window->playbackActive());
         dialog.datePicker().setDate(QDate(2009, 7, 30));
@@ -104,7 +104,7 @@ TEST_F(PlaybackFromMainWindow, ShowsARecordedFileOnTheChartAndGauges) {
     f.window->command(app::cmd::kConnect);
     EXPECT_FALSE(f.window->playbackActive());
     EXPECT_EQ(f.window->display().chart().samples().count(), 0) << "Connect clears the chart";
-    EXPECT_TRUE(f.window->pollTimerActive());
+    EXPECT_TRUE(f.window->link().polling());
     f.window->view().composeFrame();
     const widgets::ChartSamples& samples = f.window->display().chart().samples();
     EXPECT_EQ(samples.status(0, 0), widgets::SampleStatus::NoData) << "painting adds no point";

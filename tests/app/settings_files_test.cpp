@@ -74,10 +74,7 @@ struct Bench {
         : writeLog(::testing::TempDir() + "flowdeck_settings_writes_" + std::to_string(::getpid()) +
                    ".log"),
           f(28, withWriteLog(std::move(faults), writeLog)) {
-        ready = f.runUntil([&] {
-            return f.window->controllerConnected() && !f.state().wakeUpPhase &&
-                   !f.state().settingsReadPending;
-        });
+        ready = f.runUntil([&] { return f.settledNow(); });
     }
     ~Bench() { std::remove(writeLog.c_str()); }
 
@@ -95,7 +92,7 @@ struct Bench {
     // The valve's settings as the monitoring cycle read them, with changes.
     std::string settingsFile(const std::map<int, std::int32_t>& changes,
                              const std::string& name = "valve.dat") {
-        SettingsImage image = f.state().settingsImage;
+        SettingsImage image = f.image();
         for (const auto& [word, value] : changes) {
             image[static_cast<std::size_t>(word)] = value;
         }
@@ -124,26 +121,26 @@ TEST(SettingsFileTools, NeedAConnectedController) {
     }
 }
 
-// Right after Connect the image may still be the previous valve's: no tool
-// starts on it until the settings phase has ended.
+// Right after Connect the image may still be the previous valve's: a tool
+// started then waits for the settings phase to end, and opens on the valve's
+// own settings.
 TEST(SettingsFileTools, WaitForTheValvesSettingsAfterConnect) {
     MainWindowFixture f;
-    ASSERT_TRUE(f.runUntil([&] { return f.window->controllerConnected(); }));
-    f.window->command(app::cmd::kConnect);
-    ASSERT_TRUE(f.window->readingSettings());
-    for (const int command : {app::cmd::kUploadSettings, app::cmd::kDownloadSetting,
-                              app::cmd::kValveSettings, app::cmd::kCalibrationData}) {
+    ASSERT_TRUE(f.runUntil([&] { return f.settledNow(); }));
+    for (const int command : {app::cmd::kUploadSettings, app::cmd::kDownloadSetting}) {
+        f.window->command(app::cmd::kConnect);
+        ASSERT_TRUE(f.window->link().readingSettings());
+        bool settledWhenOpened = false;
+        DialogAnswerer answerer({[&](QDialog& dialog) {
+            settledWhenOpened = f.settledNow();
+            dialog.reject();
+        }});
         f.boxes.boxes.clear();
         f.window->command(command);
-        ASSERT_EQ(f.boxes.boxes.size(), 1u) << command;
-        EXPECT_EQ(f.boxes.boxes[0].text,
-                  "Flowdeck is still reading the settings of KFR22. Please try again in a "
-                  "moment.")
-            << command;
+        EXPECT_EQ(answerer.answered(), 1u) << command;
+        EXPECT_TRUE(settledWhenOpened) << command;
+        EXPECT_TRUE(f.boxes.boxes.empty()) << command;
     }
-    EXPECT_FALSE(f.window->line().lent());
-    ASSERT_TRUE(f.runUntil([&] { return f.window->controllerConnected(); }));
-    EXPECT_FALSE(f.window->readingSettings());
 }
 
 TEST(ExportData, WritesTheWholeBlockAndSaysWhyWhenItCannot) {
@@ -155,7 +152,7 @@ TEST(ExportData, WritesTheWholeBlockAndSaysWhyWhenItCannot) {
     const std::string missingFolder = bench.f.root.path() + "/no/such.folder/valve";
     DialogAnswerer answerer({[&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Export Data");
-        EXPECT_FALSE(bench.f.window->pollTimerActive()) << "polling stops while it is open";
+        EXPECT_TRUE(bench.f.window->link().polling()) << "monitoring goes on while it is open";
         button(dialog, "button3").click();
         ASSERT_EQ(bench.f.boxes.boxes.size(), 1u);
         EXPECT_EQ(bench.f.boxes.boxes[0].text, "Please select existing file or create a new one.");
@@ -193,14 +190,13 @@ TEST(ExportData, WritesTheWholeBlockAndSaysWhyWhenItCannot) {
 
     std::string expected;
     for (int k = 0; k < 120; ++k) {
-        expected +=
-            std::to_string(bench.f.state().settingsImage[static_cast<std::size_t>(k)]) + " ";
+        expected += std::to_string(bench.f.image()[static_cast<std::size_t>(k)]) + " ";
     }
     EXPECT_EQ(TempRoot::readFile(folder + "/valve.dat"), expected);
     EXPECT_EQ(TempRoot::readFile(folder + "/other.dat"), "keep me");
     EXPECT_TRUE(bench.wire().empty()) << "exporting writes nothing to the valve";
-    EXPECT_TRUE(bench.f.runUntil([&] { return bench.f.window->pollTimerActive(); }))
-        << "Connect follows";
+    EXPECT_TRUE(bench.f.runUntil([&] { return bench.f.window->link().polling(); }))
+        << "monitoring went on";
 }
 
 TEST(DownloadSettings, ABadFileIsRefusedWithItsReasonAndNothingIsSent) {
@@ -246,7 +242,7 @@ TEST(DownloadSettings, ABadFileIsRefusedWithItsReasonAndNothingIsSent) {
 TEST(DownloadSettings, AWholeDownloadIsStoredReadBackAndJournalled) {
     Bench bench;
     ASSERT_TRUE(bench.ready);
-    const SettingsImage before = bench.f.state().settingsImage;
+    const SettingsImage before = bench.f.image();
     bench.files.next = bench.settingsFile({{1, 411}, {17, 3500}, {27, -100}});
     DialogAnswerer answerer({
         [&](QDialog& dialog) {
@@ -301,7 +297,7 @@ TEST(DownloadSettings, AWholeDownloadIsStoredReadBackAndJournalled) {
     EXPECT_EQ(TempRoot::readFile(platform::backupsFolder() + "/SN22017_2009-07-30_140500.dat"),
               backup);
 
-    EXPECT_EQ(bench.f.state().settingsImage[17], 3500);
+    EXPECT_EQ(bench.f.image()[17], 3500);
     SettingsImage working{};
     ASSERT_EQ(settings::readSettingsFile(platform::settingsWorkingCopyPath(), working, 120), 120);
     EXPECT_EQ(working[17], 3500);
@@ -344,13 +340,12 @@ TEST(DownloadSettings, ARefusedWordStopsTheRunUnstoredAndRestorePutsTheValveBack
     });
     bench.download();
     EXPECT_EQ(answerer.answered(), 3u);
-    EXPECT_EQ(
-        bench.wire(),
-        (std::vector<std::string>{
-            "write 101 411 stored echo", "write 102 1001 stored echo",
-            "write 117 3500 refused:3 exception:3",
-            "write 101 " + std::to_string(bench.f.state().settingsImage[1]) + " stored echo",
-            "write 102 " + std::to_string(bench.f.state().settingsImage[2]) + " stored echo"}))
+    EXPECT_EQ(bench.wire(),
+              (std::vector<std::string>{
+                  "write 101 411 stored echo", "write 102 1001 stored echo",
+                  "write 117 3500 refused:3 exception:3",
+                  "write 101 " + std::to_string(bench.f.image()[1]) + " stored echo",
+                  "write 102 " + std::to_string(bench.f.image()[2]) + " stored echo"}))
         << "the valve's own values back, and no store command";
 }
 
@@ -426,8 +421,8 @@ TEST(DownloadSettings, TheIdentityWordsAreTheValvesUnlessChosen) {
         });
         bench.download();
         EXPECT_EQ(answerer.answered(), 3u);
-        // Connect follows; the next download waits for the controller's reply.
-        EXPECT_TRUE(bench.f.runUntil([&] { return bench.f.window->controllerConnected(); }));
+        // Monitoring went on throughout.
+        EXPECT_TRUE(bench.f.runUntil([&] { return bench.f.window->link().settingsReady(); }));
     };
     downloadWith(false, 1);
     downloadWith(true, 1);  // max_flow holds the file's value now; the serial number changes

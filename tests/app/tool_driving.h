@@ -39,11 +39,10 @@ T* child(QDialog& dialog, const char* name) {
     return found;
 }
 
-// The main window has read the settings and heard the valve since Connect.
+// The link has read the valve's settings in this connection and is live.
 inline bool settled(MainWindowFixture& f) {
     return f.runUntil([&] {
-        return !f.state().settingsReadPending && !f.state().wakeUpPhase &&
-               f.window->controllerConnected();
+        return f.window->link().phase() == app::LinkPhase::Live && f.window->link().settingsReady();
     });
 }
 

@@ -75,7 +75,7 @@ TEST(ValveSettings, GatesComeFirst) {
         ASSERT_EQ(f.boxes.boxes.size(), 1u);
         EXPECT_EQ(f.boxes.boxes[0].text, "Please use HyperTerminal to calibrate the valve");
         EXPECT_EQ(f.boxes.boxes[0].caption, "Information");
-        EXPECT_TRUE(f.window->pollTimerActive()) << "nothing was stopped";
+        EXPECT_TRUE(f.window->link().polling()) << "nothing was stopped";
     }
     {
         MainWindowFixture f;
@@ -83,7 +83,7 @@ TEST(ValveSettings, GatesComeFirst) {
         DialogAnswerer answerer({[](QDialog& prompt) { prompt.reject(); }});
         f.window->command(app::cmd::kValveSettings);
         EXPECT_EQ(answerer.answered(), 1u) << "only the password prompt opened";
-        EXPECT_TRUE(f.window->pollTimerActive());
+        EXPECT_TRUE(f.window->link().polling());
     }
 }
 
@@ -101,7 +101,7 @@ TEST(ValveSettings, TheListShowsWholeValuesAndChangeWritesAfterTheEcho) {
         change(dialog, 17, "12345");
         ASSERT_TRUE(pumpUntil([&] { return boxesSaying(f, "Value is updated") == 1; }));
         EXPECT_EQ(list(dialog)->topLevelItem(17)->text(1), "12345");
-        EXPECT_EQ(f.state().settingsImage[17], 12345);
+        EXPECT_EQ(f.image()[17], 12345);
 
         // Selecting the row again and Change without typing: nothing.
         list(dialog)->setCurrentItem(list(dialog)->topLevelItem(16));
@@ -122,18 +122,23 @@ TEST(ValveSettings, TheListShowsWholeValuesAndChangeWritesAfterTheEcho) {
                                                            "write 176 4660 stored echo"}));
 }
 
-TEST(ValveSettings, AnUnconfirmedChangeIsReportedAndTheRowKeepsItsValue) {
+TEST(ValveSettings, AnUnconfirmedChangeIsReportedAndTheRowShowsWhatTheValveHolds) {
     struct Case {
         std::vector<std::string> faults;
         const char* says;
+        const char* holds;  // what the row shows afterwards
     };
     const Case cases[] = {
         {{"--refuse-write", "117"},
          "Unable to write new value.\nmax_flow (register 117) was not confirmed: refused by the "
-         "controller (exception 03, illegal data value)."},
+         "controller (exception 03, illegal data value).",
+         "4000"},
+        // The controller carried the write out but its echo was lost: the
+        // register is read again and the row shows the valve's value.
         {{"--drop-write-echo", "1"},
          "Unable to write new value.\nCommunication Time-Out. Please try again.\nmax_flow "
-         "(register 117) was not confirmed: no reply within 1000 ms."},
+         "(register 117) was not confirmed: no reply within 5000 ms; the valve now holds 4100.",
+         "4100"},
     };
     for (const Case& c : cases) {
         MainWindowFixture f(28, c.faults);
@@ -141,12 +146,12 @@ TEST(ValveSettings, AnUnconfirmedChangeIsReportedAndTheRowKeepsItsValue) {
         withList(f, [&](QDialog& dialog) {
             change(dialog, 17, "4100");
             ASSERT_TRUE(pumpUntil([&] { return f.sim->writeLog().size() == 1; }));
-            f.clock.ms += 1001;
+            f.clock.ms += 5001;
             ASSERT_TRUE(pumpUntil([&] { return boxesSaying(f, "Unable") == 1; }));
             EXPECT_EQ(f.boxes.boxes.back().text, c.says);
-            EXPECT_EQ(list(dialog)->topLevelItem(17)->text(1), "4000");
-            EXPECT_EQ(child<QLineEdit>(dialog, "edit118")->text(), "4000");
-            EXPECT_EQ(f.state().settingsImage[17], 4000);
+            EXPECT_EQ(list(dialog)->topLevelItem(17)->text(1).toStdString(), c.holds);
+            EXPECT_EQ(child<QLineEdit>(dialog, "edit118")->text().toStdString(), c.holds);
+            EXPECT_EQ(std::to_string(f.image()[17]), c.holds);
         });
         EXPECT_EQ(boxesSaying(f, "Value is updated"), 0u);
     }
@@ -157,9 +162,10 @@ TEST(ValveSettings, TheAddressMovesOnlyAfterItsEcho) {
     ASSERT_TRUE(settled(f));
     withList(f, [&](QDialog& dialog) {
         change(dialog, 20, "256");
-        EXPECT_NE(child<QLabel>(dialog, "status")->text().indexOf("enter 0 to 255"), -1);
-        change(dialog, 20, "0");  // the simulator takes no broadcast address
-        ASSERT_TRUE(pumpUntil([&] { return boxesSaying(f, "Unable") == 1; }));
+        EXPECT_NE(child<QLabel>(dialog, "status")->text().indexOf("enter 1 to 255"), -1);
+        // 0 is the broadcast address: refused before anything is sent.
+        change(dialog, 20, "0");
+        EXPECT_NE(child<QLabel>(dialog, "status")->text().indexOf("enter 1 to 255"), -1);
         EXPECT_EQ(f.state().deviceAddress, 1);
 
         change(dialog, 20, "7");
@@ -170,8 +176,7 @@ TEST(ValveSettings, TheAddressMovesOnlyAfterItsEcho) {
         ASSERT_TRUE(pumpUntil([&] { return boxesSaying(f, "New settings are saved.") == 1; }));
     });
     EXPECT_EQ(f.sim->writeLog(),
-              (std::vector<std::string>{"write 120 0 refused:3 exception:3",
-                                        "write 120 7 stored echo", "write 176 4660 stored echo"}));
+              (std::vector<std::string>{"write 120 7 stored echo", "write 176 4660 stored echo"}));
     // Monitoring carries on at the new address.
     ASSERT_TRUE(settled(f));
 }

@@ -104,8 +104,9 @@ TEST(RegisterList, RowTextsByKindWithTheAddressLimitedToOneByte) {
     };
     const Case cases[] = {
         {17, "12345", 12345},       {17, "65536", std::nullopt}, {17, "", std::nullopt},
-        {27, "-100", -100},         {27, "32768", std::nullopt}, {20, "0", 0},
+        {27, "-100", -100},         {27, "32768", std::nullopt}, {20, "1", 1},
         {20, "255", 255},           {20, "256", std::nullopt},   {20, "-1", std::nullopt},
+        {20, "0", std::nullopt},     // the broadcast address
         {76, "4660", std::nullopt},  // the store command: Save sends it
         {90, "1", std::nullopt},     // not on an 81-word valve
     };

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "app/link/line_session.h"
+#include "app/link/line_queue.h"
 #include "modbus/transaction.h"
-#include "serial/serial_port.h"
 #include "settings/settings_image.h"
 
 namespace app {
@@ -17,19 +18,24 @@ struct ValveSnapshot {
     std::string error;        // why it failed, when not ok
     int softwareVersion = 0;  // live register 11: the version times ten
     int settingsWordCount = 0;
+    std::vector<std::int32_t> live;  // registers 0..19, after a whole read
     settings::SettingsImage image{};
 };
 
-// Reads the controller over a tool's session, as the monitoring cycle does:
-// each request goes after a lone SUB byte that wakes the controller. A
+// Reads the controller through the line's queue, as the monitoring cycle
+// does: each request goes after a lone SUB byte that wakes the controller. A
 // whole read learns the software version from the live block, and with it
 // the number of settings words, before it reads the settings block.
 class ValveReader {
   public:
     using Done = std::function<void(const ValveSnapshot&)>;
 
-    ValveReader(LineSession& session, serial::SerialPort& port, int address,
-                int timeoutMs = modbus::kDefaultReplyTimeoutMs);
+    ValveReader(LineQueue& queue, int address, int timeoutMs = modbus::kDefaultReplyTimeoutMs);
+    ~ValveReader();
+    ValveReader(const ValveReader&) = delete;
+    ValveReader& operator=(const ValveReader&) = delete;
+
+    void setAddress(int address) { address_ = address; }
 
     // The live block (tried up to three times, as a sleeping controller may
     // miss the first request), then the settings block. `done` is called
@@ -40,16 +46,17 @@ class ValveReader {
 
   private:
     void readLive(int attemptsLeft);
-    void readBlock();
+    void readBlock(int attemptsLeft);
     void fail(const modbus::TransactionOutcome& outcome, const std::string& what);
     void finish();
 
-    LineSession& session_;
-    serial::SerialPort& port_;
+    LineQueue& queue_;
     int address_;
     int timeoutMs_;
     ValveSnapshot snapshot_;
     Done done_;
+    // Answers that come after the reader is gone are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace app
