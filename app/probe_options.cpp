@@ -27,7 +27,9 @@ std::string checkWrite(std::string_view spec, ProbeOptions::Write& write) {
     const auto reg = wholeNumber(spec.substr(0, equals));
     const std::string_view valueText = spec.substr(equals + 1);
     if (!reg) {
-        return "\"" + std::string(spec.substr(0, equals)) + "\" is not a register number.";
+        std::string refusal = "\"";
+        refusal.append(spec.substr(0, equals)).append("\" is not a register number.");
+        return refusal;
     }
     if (*reg == settings::kSaveDataRegister) {
         // The store command register takes the store command only.

@@ -25,10 +25,14 @@ std::string ReadBackCheck::check(const settings::SettingsImage& readBack, int se
         if (settings::registerPattern(read) == settings::registerPattern(value)) {
             continue;
         }
-        lines += "\n" + std::string(settings::parameterName(word)) + " (register " +
-                 std::to_string(settings::registerOfWord(word)) + "): confirmed " +
-                 std::to_string(settings::shownValue(word, value)) + ", read back " +
-                 std::to_string(settings::shownValue(word, read));
+        lines.append("\n")
+            .append(settings::parameterName(word))
+            .append(" (register ")
+            .append(std::to_string(settings::registerOfWord(word)))
+            .append("): confirmed ")
+            .append(std::to_string(settings::shownValue(word, value)))
+            .append(", read back ")
+            .append(std::to_string(settings::shownValue(word, read)));
     }
     const std::string tool = tool_;
     expected_.clear();

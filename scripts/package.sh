@@ -10,5 +10,8 @@ scripts/install-deps.sh
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DFLOWDECK_TESTS=OFF -DFLOWDECK_BENCH=OFF >/dev/null
 cmake --build build-package -j "$(nproc)"
+# A package left from an earlier release would match the README's install
+# command too.
+rm -f build-package/flowdeck_*_amd64.deb
 (cd build-package && cpack -G DEB)
 ls build-package/flowdeck_*_amd64.deb

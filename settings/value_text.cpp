@@ -24,6 +24,12 @@ ParsedValue refused(std::string reason) {
     return ParsedValue{std::nullopt, std::move(reason)};
 }
 
+std::string notWholeNumber(std::string_view digits) {
+    std::string reason = "\"";
+    reason.append(digits).append("\" is not a whole number.");
+    return reason;
+}
+
 std::string rangeText(ValueRange range) {
     return std::to_string(range.low) + " to " + std::to_string(range.high);
 }
@@ -54,12 +60,12 @@ ParsedValue parseValueText(std::string_view text, WordKind kind) {
     }
     const std::string_view body = negative ? digits.substr(1) : digits;
     if (body.empty() || body.front() < '0' || body.front() > '9') {
-        return refused("\"" + std::string(digits) + "\" is not a whole number.");
+        return refused(notWholeNumber(digits));
     }
     std::int64_t magnitude = 0;
     const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), magnitude);
     if (end != body.data() + body.size()) {
-        return refused("\"" + std::string(digits) + "\" is not a whole number.");
+        return refused(notWholeNumber(digits));
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (ec == std::errc::result_out_of_range || value < range.low || value > range.high) {

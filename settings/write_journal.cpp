@@ -134,7 +134,7 @@ std::string isoLocalTime(std::time_t when) {
     // strftime gives +0100; ISO 8601's extended form wants +01:00.
     std::string iso = text;
     if (iso.size() >= 5) {
-        iso.insert(iso.size() - 2, ":");
+        iso.insert(iso.size() - 2, 1, ':');
     }
     return iso;
 }

@@ -137,7 +137,7 @@ void DownloadRunner::readBack() {
                            countText(report_.readBackDifferences.size(), "of them", "of them") +
                            " as sent (sent -> read back):";
             for (const auto& difference : report_.readBackDifferences) {
-                report_.text += "\n" + settings::describeChange(difference);
+                report_.text.append("\n").append(settings::describeChange(difference));
             }
             finish();
             return;
@@ -201,8 +201,11 @@ void DownloadRunner::restore(const DownloadReport& stopped,
             report.text = "Restored " + countText(restored->size(), "setting", "settings") +
                           " from the backup " + backup + ":";
             for (const auto& w : *restored) {
-                report.text += " " + std::string(settings::parameterName(w.word)) + " " +
-                               std::to_string(settings::shownValue(w.word, w.value)) + ";";
+                report.text.append(" ")
+                    .append(settings::parameterName(w.word))
+                    .append(" ")
+                    .append(std::to_string(settings::shownValue(w.word, w.value)))
+                    .append(";");
             }
             report.text.back() = '.';
         } else {

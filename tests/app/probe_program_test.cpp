@@ -93,6 +93,10 @@ TEST(ProbeWrite, HelpAndBadArguments) {
     EXPECT_NE(help.out.find("--write REGISTER=VALUE"), std::string::npos);
     EXPECT_EQ(probe(root, "--address 256").status, 2);
     EXPECT_EQ(probe(root, "--write 117").status, 2);
+    const ProbeRun letters = probe(root, "--write x7=1");
+    EXPECT_EQ(letters.status, 2);
+    EXPECT_NE(letters.err.find("\"x7\" is not a register number."), std::string::npos)
+        << letters.err;
     EXPECT_EQ(probe(root, "--write 176=5").status, 2) << "176 takes the store command only";
     EXPECT_EQ(probe(root, "--frobnicate").status, 2);
 }
