@@ -168,6 +168,10 @@ void MainWindow::portOpenedAtStart(bool open) {
 }
 
 void MainWindow::portNotOpened() {
+    if (portName_.empty()) {
+        showLink(LinkStatus::State::NoPort, serial::noPortStatus());
+        return;
+    }
     // A port that is not there yet (the adapter not plugged in) is waited
     // for; other failures need the user.
     if (port_.lastOpenFailure() == serial::OpenFailure::NotFound) {

@@ -47,8 +47,10 @@ bool startUp(MainWindow& window, serial::SerialPort& port, bool show) {
     }
     const serial::PortNameRead configured = serial::startupPort();
     if (configured.refused()) {
-        // A bad comm_config.dat opens nothing: the name in it is not to be
-        // trusted to be the controller's.
+        // A bad comm_config.dat opens nothing, not even the default port:
+        // the name in it is not to be trusted to be the controller's. The
+        // status bar says so until a port is chosen in Setup > Comm Port.
+        window.setPortName({});
         window.portOpenedAtStart(false);
         dialogs::showMessageBox({nullptr, configured.message, "Notice", dialogs::BoxIcon::Warning,
                                  dialogs::BoxButtons::Ok});

@@ -14,6 +14,22 @@ std::string nameOfRegister(int reg) {
     return word ? settings::parameterName(*word) : "register " + std::to_string(reg);
 }
 
+settings::WriteOutcome journalOutcome(modbus::TransactionResult result) {
+    switch (result) {
+        case modbus::TransactionResult::Confirmed:
+            return settings::WriteOutcome::Confirmed;
+        case modbus::TransactionResult::Refused:
+            return settings::WriteOutcome::Refused;
+        case modbus::TransactionResult::NoReply:
+            return settings::WriteOutcome::NoReply;
+        case modbus::TransactionResult::Unconfirmed:
+            return settings::WriteOutcome::Unconfirmed;
+        case modbus::TransactionResult::NotSent:
+            break;
+    }
+    return settings::WriteOutcome::NotSent;
+}
+
 modbus::TransactionOutcome notSent(const std::string& why) {
     modbus::TransactionOutcome outcome;
     outcome.result = modbus::TransactionResult::NotSent;
@@ -83,24 +99,40 @@ void ValveWriter::withSerialNumber(std::function<void(const std::string& error)>
 }
 
 void ValveWriter::send(int reg, std::int32_t value, std::optional<std::int32_t> before) {
-    const bool store = reg == settings::kSaveDataRegister && value == settings::kStoreCommand;
-    session_.run(modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs),
-                 [this, reg, value, before, store](const modbus::TransactionOutcome& outcome) {
-                     settings::JournalEntry entry;
-                     entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
-                     entry.tool = config_.tool;
-                     entry.reg = reg;
-                     entry.name = nameOfRegister(reg);
-                     entry.before = before;
-                     entry.sent = value;
-                     entry.result = modbus::describe(outcome);
-                     entry.store = store;
-                     WriteReport report{outcome, {}};
-                     if (journal_.append(entry, report.journalError)) {
-                         ++journalled_;
-                     }
-                     finish(report);
-                 });
+    settings::JournalEntry entry;
+    entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
+    entry.tool = config_.tool;
+    entry.reg = reg;
+    entry.name = nameOfRegister(reg);
+    entry.before = before;
+    entry.sent = value;
+    entry.store = reg == settings::kSaveDataRegister && value == settings::kStoreCommand;
+    // The journal first: the request goes out only once its line is on the
+    // disk, so a valve never changes without a record.
+    std::string error;
+    const std::optional<std::int64_t> journalled = journal_.sending(entry, error);
+    if (!journalled) {
+        finish(
+            {notSent(error + " Nothing was sent: a valve must not change without a record."), {}});
+        return;
+    }
+    ++journalled_;
+    const bool started = session_.run(
+        modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs),
+        [this, journalled](const modbus::TransactionOutcome& outcome) {
+            WriteReport report{outcome, {}};
+            journal_.decided(*journalled, journalOutcome(outcome.result), modbus::describe(outcome),
+                             static_cast<std::time_t>(clock_.now().calendarSeconds),
+                             report.journalError);
+            finish(report);
+        });
+    if (!started) {
+        const modbus::TransactionOutcome outcome = notSent("another request was under way");
+        WriteReport report{outcome, {}};
+        journal_.decided(*journalled, settings::WriteOutcome::NotSent, modbus::describe(outcome),
+                         entry.when, report.journalError);
+        finish(report);
+    }
 }
 
 void ValveWriter::finish(const WriteReport& report) {
