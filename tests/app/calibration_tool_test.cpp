@@ -13,6 +13,7 @@
 #include "app/command_ids.h"
 #include "dialogs/calibration_data_dialog.h"
 #include "platform/folders.h"
+#include "settings/journal_reader.h"
 #include "tests/app/tool_driving.h"
 
 namespace {
@@ -102,12 +103,12 @@ TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
     EXPECT_TRUE(f.window->pollTimerActive());
     EXPECT_TRUE(f.state().settingsReadPending || f.state().settingsImage[27] == 65531);
     // Each write is in the journal under the tool's name.
-    std::istringstream journal(TempRoot::readFile(platform::journalFolder() + "/SN22017.csv"));
-    int lines = 0;
-    for (std::string line; std::getline(journal, line);) {
-        lines += line.find(",Calibration Data,") != std::string::npos ? 1 : 0;
+    int writes = 0;
+    for (const auto& record :
+         settings::readJournal(settings::journalPath(platform::journalFolder(), 22017)).records) {
+        writes += record.tool == "Calibration Data" ? 1 : 0;
     }
-    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(writes, 3);
 }
 
 TEST(CalibrationData, RefusedTextsSendNothingAndSayWhy) {
