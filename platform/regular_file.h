@@ -62,8 +62,9 @@ RegularFileError checkRegularFile(const std::string& path);
 
 // Opens (creating it with kFileMode when missing) the file at a name
 // Flowdeck chose for appending: O_APPEND, so every write lands at the end
-// whoever else appends; it may be read too (pread), to check its end. -1, with `error`, when it is not a regular file or
-// cannot be opened. The descriptor is in blocking mode, close-on-exec.
+// whoever else appends; it may be read too (pread), to check its end. -1,
+// with `error`, when it is not a regular file or cannot be opened. The
+// descriptor is in blocking mode, close-on-exec.
 int openForAppending(const std::string& path, FileError& error);
 
 // The same for reading and writing at any place (the lock file).

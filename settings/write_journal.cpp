@@ -163,20 +163,32 @@ bool WriteJournal::open(int serialNumber, std::string& error) {
     fd_ = fd;
     serial_ = serialNumber;
     path_ = path;
-    knownSize_ = -1;  // read whole at the first append
+    knownSize_ = -1;  // read whole at the first look
     lastEntry_ = 0;
-    // The header now, so that even a journal that is never written to reads
-    // as one.
-    const FileLock lock(fd_);
-    struct stat st {};
-    if (lock.error() != 0 || ::fstat(fd_, &st) != 0 || !catchUp(st.st_size, error)) {
-        if (error.empty()) {
-            error = failure("cannot be read", errno);
-        }
+    // Caught up with now (the header written to a new file), so that even a
+    // journal that is never written to reads as one.
+    std::string problem;
+    if (!whileLocked(problem, [] { return true; })) {
+        error = problem;
         close();
         return false;
     }
     return true;
+}
+
+// Runs `append` under the file's lock, once what other writers added since
+// this object last looked (and a torn line they left) is dealt with.
+bool WriteJournal::whileLocked(std::string& error, const std::function<bool()>& append) {
+    const FileLock lock(fd_);
+    struct stat st {};
+    if (lock.error() != 0 || ::fstat(fd_, &st) != 0) {
+        error = failure("cannot be locked", lock.error() != 0 ? lock.error() : errno);
+        return false;
+    }
+    if (st.st_size != knownSize_ && !catchUp(st.st_size, error)) {
+        return false;
+    }
+    return append();
 }
 
 // Brings what this object knows up to the file's `size`: a torn last line
@@ -248,17 +260,12 @@ std::optional<std::int64_t> WriteJournal::sending(JournalEntry entry, std::strin
     if (const auto known = knownBefore_.find(entry.reg); known != knownBefore_.end()) {
         entry.before = known->second;
     }
-    const FileLock lock(fd_);
-    struct stat st {};
-    if (lock.error() != 0 || ::fstat(fd_, &st) != 0) {
-        error = failure("cannot be locked", lock.error() != 0 ? lock.error() : errno);
-        return std::nullopt;
-    }
-    if (st.st_size != knownSize_ && !catchUp(st.st_size, error)) {
-        return std::nullopt;
-    }
-    const std::int64_t number = lastEntry_ + 1;
-    if (!appendLine(journalLine(entry.when, entry, "sending", number, "sending"), error)) {
+    std::int64_t number = 0;
+    const bool written = whileLocked(error, [&] {
+        number = lastEntry_ + 1;
+        return appendLine(journalLine(entry.when, entry, "sending", number, "sending"), error);
+    });
+    if (!written) {
         return std::nullopt;
     }
     lastEntry_ = number;
@@ -292,16 +299,9 @@ bool WriteJournal::decided(std::int64_t number, WriteOutcome outcome, const std:
         case WriteOutcome::NotSent:
             break;
     }
-    const FileLock lock(fd_);
-    struct stat st {};
-    if (lock.error() != 0 || ::fstat(fd_, &st) != 0) {
-        error = failure("cannot be locked", lock.error() != 0 ? lock.error() : errno);
-        return false;
-    }
-    if (st.st_size != knownSize_ && !catchUp(st.st_size, error)) {
-        return false;
-    }
-    return appendLine(journalLine(when, entry, text, number, outcomeWord(outcome)), error);
+    return whileLocked(error, [&] {
+        return appendLine(journalLine(when, entry, text, number, outcomeWord(outcome)), error);
+    });
 }
 
 void WriteJournal::close() {

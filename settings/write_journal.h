@@ -126,6 +126,7 @@ class WriteJournal {
     void setWriteCall(WriteCall call) { write_ = std::move(call); }
 
   private:
+    bool whileLocked(std::string& error, const std::function<bool()>& append);
     bool appendLine(const std::string& line, std::string& error);
     bool catchUp(off_t size, std::string& error);
     std::string failure(const std::string& what, int number) const;
