@@ -15,17 +15,17 @@ namespace app {
 // What became of one write.
 struct WriteReport {
     modbus::TransactionOutcome outcome;
-    std::string journalError;  // set when the outcome could not be journalled
+    std::string journalError;  // set when the attempt could not be journalled afterwards
 
     bool confirmed() const { return outcome.result == modbus::TransactionResult::Confirmed; }
     std::string text() const { return modbus::describe(outcome); }
 };
 
-// The one path a value takes into a valve: the valve's serial number is read
-// from the valve itself when it is not known yet, the write journal's
-// sending line is written and synced (nothing is sent when it cannot be),
-// then one function-6 write is sent and confirmed by its echo, and its
-// outcome line is journalled.
+// The one path a value takes into a valve: the write journal is opened first
+// (nothing is sent when it cannot be written), the valve's serial number is
+// read from the valve itself when it is not known yet, then one function-6
+// write is sent and confirmed by its echo, and the attempt is journalled with
+// its result.
 class ValveWriter {
   public:
     struct Config {
@@ -50,8 +50,7 @@ class ValveWriter {
     // way (nothing is sent).
     bool write(int reg, std::int32_t value, std::optional<std::int32_t> before, Done done);
     bool busy() const { return busy_; }
-    // Attempts journalled by this writer (sending lines), for tests and
-    // summaries.
+    // Journal lines written by this writer, for tests and summaries.
     int journalled() const { return journalled_; }
 
   private:

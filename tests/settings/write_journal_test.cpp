@@ -216,6 +216,25 @@ TEST(WriteJournal, SaysWhyWhenItCannotBeWritten) {
     EXPECT_FALSE(blocked.open(1, error));
     EXPECT_NE(error.find("journal"), std::string::npos);
     EXPECT_FALSE(blocked.sending(entry(117, 1), error));
+
+    // A FIFO, a link to a victim or a folder at the journal's name: refused
+    // at once, named, and left as it was.
+    const std::string folder = root.path() + "/j";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string victim = root.path() + "/victim.txt";
+    TempRoot::writeFile(victim, "keep me");
+    ASSERT_EQ(::mkfifo(settings::journalPath(folder, 1).c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), settings::journalPath(folder, 2).c_str()), 0);
+    ASSERT_EQ(::mkdir(settings::journalPath(folder, 3).c_str(), 0700), 0);
+    const char* kinds[] = {"a FIFO", "a symbolic link", "a folder"};
+    for (int serial = 1; serial <= 3; ++serial) {
+        WriteJournal journal(folder);
+        error.clear();
+        EXPECT_FALSE(journal.open(serial, error));
+        EXPECT_EQ(error, "The write journal " + settings::journalPath(folder, serial) + " is " +
+                             kinds[serial - 1] + ", not a regular file.");
+    }
+    EXPECT_EQ(TempRoot::readFile(victim), "keep me");
 }
 
 }  // namespace
