@@ -43,18 +43,30 @@ int main(int argc, char** argv) {
     // settings and the log files, and delete the working copy on closing.
     platform::makeFolders(platform::dataFolder());
     platform::InstanceLock instance(platform::instanceLockPath());
-    if (instance.acquire() == platform::InstanceLock::Result::HeldElsewhere) {
-        reportStartMessage(
-            "Flowdeck is already running.\nOnly one Flowdeck can use the data folder " +
-                platform::escapeForDisplay(platform::dataFolder()) +
-                " at a time; use the window that is open.",
-            "Notice");
-        return 1;
+    switch (instance.acquire()) {
+        case platform::InstanceLock::Result::Acquired:
+            break;
+        case platform::InstanceLock::Result::HeldElsewhere:
+            reportStartMessage(
+                "Flowdeck is already running.\nOnly one Flowdeck can use the data folder " +
+                    platform::escapeForDisplay(platform::dataFolder()) +
+                    " at a time; use the window that is open.",
+                "Notice");
+            return 1;
+        case platform::InstanceLock::Result::Failed:
+            // Without the lock a second instance could share the folder
+            // unseen, so none starts.
+            reportStartMessage("Flowdeck cannot lock its data folder: " +
+                                   platform::escapeForDisplay(instance.problem()) +
+                                   ".\nRemove what is there (or make the folder writable) and "
+                                   "start Flowdeck again.",
+                               "Notice");
+            return 1;
     }
 
-    // The port object tries the default port at once; a failure is silent,
-    // and start-up opens the configured port in its place.
-    serial::SerialPort port{serial::PortConfig("COM2")};
+    // No port is opened before start-up has read comm_config.dat: a refused
+    // file opens nothing at all.
+    serial::SerialPort port;
     app::SystemClock clock;
     app::MainWindow window(port, clock);
     app::startUp(window);

@@ -15,6 +15,7 @@
 #include "serial/comm_config.h"
 #include "serial/serial_port.h"
 #include "settings/register_map.h"
+#include "settings/write_journal.h"
 
 namespace {
 
@@ -78,17 +79,40 @@ int writeOneRegister(app::LineQueue& queue, const app::Clock& clock,
                 finish(2);
                 return;
             }
-            writer.write(write.reg, write.value, std::nullopt, [&](const app::WriteReport& r) {
-                std::printf("Register %d = %d: %s\n", write.reg, write.value, r.text().c_str());
-                if (!r.journalError.empty()) {
-                    std::fprintf(stderr, "%s\n", r.journalError.c_str());
-                }
-                if (writer.serialNumber()) {
-                    std::printf("Journal: %s/SN%d.csv\n", platform::journalFolder().c_str(),
-                                *writer.serialNumber());
-                }
-                finish(r.confirmed() && r.journalError.empty() ? 0 : 1);
-            });
+            const auto send = [&](std::optional<std::int32_t> before) {
+                writer.write(write.reg, write.value, before, [&](const app::WriteReport& r) {
+                    std::printf("Register %d = %d: %s\n", write.reg, write.value, r.text().c_str());
+                    if (!r.journalError.empty()) {
+                        std::fprintf(stderr, "%s\n", r.journalError.c_str());
+                    }
+                    if (writer.serialNumber()) {
+                        std::printf(
+                            "Journal: %s\n",
+                            settings::journalPath(platform::journalFolder(), *writer.serialNumber())
+                                .c_str());
+                    }
+                    finish(r.confirmed() && r.journalError.empty() ? 0 : 1);
+                });
+            };
+            if (write.reg == settings::kSaveDataRegister) {
+                send(std::nullopt);  // a command: there is no value before it
+                return;
+            }
+            // The register first, so the journal has the value it held.
+            queue.submit({modbus::Transaction::read(options.address, write.reg, 1,
+                                                    modbus::kDefaultReplyTimeoutMs)},
+                         [&, send](const modbus::TransactionOutcome& current) {
+                             if (current.result != modbus::TransactionResult::Confirmed ||
+                                 current.words.size() != 1) {
+                                 std::fprintf(stderr,
+                                              "Nothing was written: register %d could not be read "
+                                              "first (%s).\n",
+                                              write.reg, modbus::describe(current).c_str());
+                                 finish(1);
+                                 return;
+                             }
+                             send(current.words[0]);
+                         });
         });
     QCoreApplication::exec();
     return status;

@@ -48,9 +48,11 @@ bool startUp(MainWindow& window, bool show) {
     LiveLink& link = window.link();
     const serial::PortNameRead configured = serial::startupPort();
     if (configured.refused()) {
-        // A bad comm_config.dat opens nothing: the name in it is not to be
-        // trusted to be the controller's.
-        link.refusePort(configured.message);
+        // A bad comm_config.dat opens nothing, not even the default port:
+        // the name in it is not to be trusted to be the controller's. The
+        // status bar says so until a port is chosen in Setup > Comm Port.
+        link.setPortName({});
+        link.refusePort(serial::noPortStatus());
         dialogs::showMessageBox({nullptr, configured.message, "Notice", dialogs::BoxIcon::Warning,
                                  dialogs::BoxButtons::Ok});
         return false;

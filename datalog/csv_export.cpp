@@ -1,27 +1,25 @@
 #include "datalog/csv_export.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <ostream>
+#include <streambuf>
+#include <string_view>
 #include <vector>
 
 #include "datalog/live_sample.h"
 #include "datalog/live_values.h"
 #include "datalog/log_reader.h"
+#include "platform/regular_file.h"
 
 namespace datalog {
 
 namespace {
 
-constexpr std::int64_t kEarliestPlausibleTime = 315532800;  // 1980-01-01 00:00:00 UTC
-constexpr std::int64_t kLongestPlausibleSpan = 48 * 3600;
 constexpr std::size_t kRecordsPerChunk = 4096;
 constexpr std::size_t kOutputFlushSize = 1 << 16;
 
@@ -56,41 +54,18 @@ std::size_t chunkSize(const LogFileReader& reader, std::int64_t first) {
         static_cast<std::int64_t>(kRecordsPerChunk), reader.recordCount() - first));
 }
 
-// Checks that the opened file is a log by the times of its records.
+// Checks that the opened file is a log, as Play Back does.
 CsvExportResult checkLog(LogFileReader& reader) {
-    switch (reader.error()) {
+    const LogCheck check = checkLogFile(reader);
+    switch (check.error) {
         case LogFileError::None:
             break;
         case LogFileError::CannotOpen:
-            return failure(CsvExportError::CannotOpen, logFileErrorText(reader.error()));
+            return failure(CsvExportError::CannotOpen, check.text);
         case LogFileError::NoWholeRecord:
-            return failure(CsvExportError::NoWholeRecord, logFileErrorText(reader.error()));
-    }
-    std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
-    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
-    std::vector<LiveSample> chunk;
-    for (std::int64_t first = 0; first < reader.recordCount();
-         first += static_cast<std::int64_t>(kRecordsPerChunk)) {
-        reader.read(first, chunkSize(reader, first), chunk);
-        for (std::size_t i = 0; i < chunk.size(); ++i) {
-            const std::int64_t time = chunk[i].time;
-            earliest = std::min(earliest, time);
-            latest = std::max(latest, time);
-            const auto record = [&] {
-                return std::to_string(first + static_cast<std::int64_t>(i) + 1);
-            };
-            if (time < kEarliestPlausibleTime) {
-                return failure(CsvExportError::NotALog, "This file is not a log file: record " +
-                                                            record() + " has a time before 1980 (" +
-                                                            std::to_string(time) + ").");
-            }
-            if (latest - earliest > kLongestPlausibleSpan) {
-                return failure(CsvExportError::NotALog,
-                               "This file is not a log file: its record times spread over more "
-                               "than 48 hours (record " +
-                                   record() + ").");
-            }
-        }
+            return failure(CsvExportError::NoWholeRecord, check.text);
+        case LogFileError::NotALog:
+            return failure(CsvExportError::NotALog, check.text);
     }
     CsvExportResult result;
     result.trailingBytes = reader.trailingBytes();
@@ -231,6 +206,28 @@ CsvExportResult writeCsv(LogFileReader& reader, CsvExportResult result, std::ost
     return result;
 }
 
+// An output stream's buffer that hands what it is given straight to a
+// replacement file (the rows are already gathered in large pieces).
+class ReplacementFileBuffer : public std::streambuf {
+  public:
+    explicit ReplacementFileBuffer(platform::ReplacementFile& file) : file_(file) {}
+
+  protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        return file_.write(std::string_view(bytes, static_cast<std::size_t>(count))) ? count : 0;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        const char byte = traits_type::to_char_type(c);
+        return file_.write(std::string_view(&byte, 1)) ? c : traits_type::eof();
+    }
+
+  private:
+    platform::ReplacementFile& file_;
+};
+
 }  // namespace
 
 std::string CsvExportResult::warningText() const {
@@ -268,20 +265,24 @@ CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string
     if (!checked.ok()) {
         return checked;
     }
-    std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return failure(CsvExportError::WriteFailed, "The CSV file could not be created.");
+    // Written to a temporary file beside the output and renamed over it when
+    // whole: never through a link, never into a FIFO or device, and never a
+    // half-written CSV under the output's name.
+    platform::ReplacementFile file;
+    platform::FileError error;
+    if (!file.open(csvPath, error)) {
+        return failure(CsvExportError::WriteFailed,
+                       "The CSV file could not be created: " + error.text(csvPath) + ".");
     }
+    ReplacementFileBuffer buffer(file);
+    std::ostream out(&buffer);
     CsvExportResult result = writeCsv(reader, checked, out);
-    out.close();
-    if (result.ok() && !out) {
-        result = failure(CsvExportError::WriteFailed, "The CSV output could not be written.");
+    if (!result.ok()) {
+        return result;
     }
-    struct stat st {};
-    if (!result.ok() && ::stat(csvPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        // An incomplete CSV is removed; a device or pipe given as the
-        // output is left alone.
-        std::remove(csvPath.c_str());
+    if (!file.commit(error)) {
+        return failure(CsvExportError::WriteFailed,
+                       "The CSV output could not be written: " + error.text(csvPath) + ".");
     }
     return result;
 }

@@ -7,13 +7,10 @@
 // bars draw them), then the flow error, position error and flow integrator
 // as the traces show them.
 //
-// Before anything is written the file must look like a log file: at least one
-// whole record, and record times that a logging PC can have produced. Every
-// record time must lie between 1980-01-01 and the end of 32-bit time, and all
-// times of one file within 48 hours of each other (a file collects one local
-// clock hour; daylight-saving and time-zone changes stretch that by hours,
-// never by days). Other data fails this almost at once, so nothing is
-// exported from a file that is not a log.
+// Before anything is written the file must pass checkLogFile (log_reader.h),
+// the check Play Back makes: at least one whole record, and record times
+// that a logging PC can have produced. Nothing is exported from a file that
+// is not a log.
 
 #include <cstdint>
 #include <iosfwd>
@@ -47,8 +44,10 @@ std::string csvHeaderRow();
 // not an exportable log.
 CsvExportResult exportLogToCsv(const std::string& logPath, std::ostream& out);
 
-// The same into `csvPath` (replaced if it exists). The CSV file is created
-// only for an exportable log, and removed again if writing it fails.
+// The same into `csvPath` (replaced if it exists). The CSV goes to a
+// temporary file beside it that is renamed over it once whole, so a failed
+// export leaves what was there. Only a regular file is replaced: a symbolic
+// link, FIFO, device or folder at `csvPath` is refused and left as it is.
 CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string& csvPath);
 
 }  // namespace datalog

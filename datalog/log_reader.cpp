@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/regular_file.h"
 
 namespace datalog {
@@ -15,6 +18,47 @@ std::string logFileErrorText(LogFileError error) {
             return "This log file could not be opened.";
         case LogFileError::NoWholeRecord:
             return "This log file holds no whole record.";
+        case LogFileError::NotALog:
+            return "This file is not a log file.";
+    }
+    return {};
+}
+
+LogCheck checkLogFile(LogFileReader& reader) {
+    if (reader.error() != LogFileError::None) {
+        return {reader.error(), logFileErrorText(reader.error())};
+    }
+    constexpr std::int64_t kEarliestPlausibleTime = 315532800;  // 1980-01-01 00:00:00 UTC
+    constexpr std::int64_t kLongestPlausibleSpan = 48 * 3600;
+    constexpr std::int64_t kRecordsPerChunk = 4096;
+    std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+    std::vector<LiveSample> chunk;
+    for (std::int64_t first = 0; first < reader.recordCount(); first += kRecordsPerChunk) {
+        // Never beyond the records counted at opening: a log that grows
+        // meanwhile is taken as it was checked.
+        const auto count =
+            static_cast<std::size_t>(std::min(kRecordsPerChunk, reader.recordCount() - first));
+        reader.read(first, count, chunk);
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const std::int64_t time = chunk[i].time;
+            earliest = std::min(earliest, time);
+            latest = std::max(latest, time);
+            const auto record = [&] {
+                return std::to_string(first + static_cast<std::int64_t>(i) + 1);
+            };
+            if (time < kEarliestPlausibleTime) {
+                return {LogFileError::NotALog, "This file is not a log file: record " + record() +
+                                                   " has a time before 1980 (" +
+                                                   std::to_string(time) + ")."};
+            }
+            if (latest - earliest > kLongestPlausibleSpan) {
+                return {LogFileError::NotALog,
+                        "This file is not a log file: its record times spread over more than 48 "
+                        "hours (record " +
+                            record() + ")."};
+            }
+        }
     }
     return {};
 }

@@ -18,6 +18,7 @@ enum class LogFileError {
     None,
     CannotOpen,     // missing, unreadable or not a regular file
     NoWholeRecord,  // empty, or shorter than one record
+    NotALog,        // record times no logging PC can have written
 };
 
 // The message the program shows for the error ("" for None).
@@ -50,5 +51,22 @@ class LogFileReader {
     std::int64_t trailingBytes_ = 0;
     std::vector<std::uint8_t> buffer_;
 };
+
+// What checking a whole log file found, before any of it is shown or
+// exported.
+struct LogCheck {
+    LogFileError error = LogFileError::None;
+    std::string text;  // why, for the user (naming the record); empty when None
+
+    bool ok() const { return error == LogFileError::None; }
+};
+
+// Checks that an opened file is a log by its size and the times of all its
+// records (Play Back and the CSV export refuse the same files): at least one
+// whole record; every record time between 1980-01-01 and the end of 32-bit
+// time; all times of the file within 48 hours of each other (a file collects
+// one local clock hour; daylight-saving and time-zone changes stretch that
+// by hours, never by days). Other data fails this almost at once.
+LogCheck checkLogFile(LogFileReader& reader);
 
 }  // namespace datalog

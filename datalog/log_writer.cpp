@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "datalog/log_file_name.h"
+#include "platform/regular_file.h"
 
 namespace datalog {
 
@@ -33,22 +34,15 @@ AppendOutcome appendSampleToFile(const std::string& path, const LiveSample& samp
     int ignored = 0;
     int& why = error != nullptr ? *error : ignored;
     why = 0;
-    // "a+b" as open flags, plus O_NONBLOCK so that nothing named like the
-    // file can hold the open, and a check that it is a regular file.
-    const int fd =
-        ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // Appending, never through a link and never waiting on whatever is
+    // named like the file: only a regular file of our own takes records.
+    platform::FileError opened;
+    const int fd = platform::openForAppending(path, opened);
     if (fd < 0) {
-        why = errno == EISDIR ? kLogNotARegularFile : errno;
+        why = opened.notRegular() ? kLogNotARegularFile : opened.number;
         return AppendOutcome::OpenFailed;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = S_ISREG(st.st_mode) ? errno : kLogNotARegularFile;
-        ::close(fd);
-        return AppendOutcome::OpenFailed;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, "a+b");
+    std::FILE* file = ::fdopen(fd, "ab");
     if (file == nullptr) {
         why = errno;
         ::close(fd);

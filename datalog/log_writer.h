@@ -24,13 +24,14 @@ enum class AppendOutcome {
 // (a folder, a pipe, a device) where its log file belongs.
 inline constexpr int kLogNotARegularFile = -1;
 
-// Opens `path` for appending ("a+b"), writes `sample` when `logEnabled`, and
+// Opens `path` for appending, writes `sample` when `logEnabled`, and
 // closes it. A file that ends in a partial record (a short write from an
 // earlier run) is first cut back to its last whole record, and a short write
 // now is cut back the same way, so records always start at multiples of 44.
-// Only a regular file is written, and the open never waits (a pipe named
-// like the file is refused). On OpenFailed or WriteFailed, `error` (when
-// given) receives the system's errno or kLogNotARegularFile; else 0.
+// Only a regular file is written, never through a symbolic link, and the
+// open never waits (a pipe named like the file is refused). On OpenFailed
+// or WriteFailed, `error` (when given) receives the system's errno or
+// kLogNotARegularFile; else 0.
 AppendOutcome appendSampleToFile(const std::string& path, const LiveSample& sample, bool logEnabled,
                                  int* error = nullptr);
 

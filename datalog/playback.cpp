@@ -39,11 +39,17 @@ WindowLoadResult loadPlaybackWindow(const std::string& path, int position, Playb
     // one more record kept (the first of the next window) would run the chart
     // past its end, which clears it and would leave that record alone on it.
     const std::size_t charted = std::min(records.size(), static_cast<std::size_t>(length));
+    std::time_t axis = 0;
     for (std::size_t i = 0; i < charted; ++i) {
         if (i == 0) {
             chart.clear();
         }
-        chart.advanceWithTime(static_cast<std::time_t>(records[i].time));
+        // A record older than the one before it (the PC's clock was set
+        // back) keeps its place in the file's order and takes the time of
+        // the record before it: the time axis never runs backwards.
+        const auto recorded = static_cast<std::time_t>(records[i].time);
+        axis = i == 0 ? recorded : std::max(axis, recorded);
+        chart.advanceWithTime(axis);
         const TraceValues traces = recordedTraceValues(records[i].registers);
         for (int trace = 0; trace < kTraceCount; ++trace) {
             chart.setSample(traces[static_cast<std::size_t>(trace)], trace);
@@ -76,7 +82,18 @@ WindowLoadResult PlaybackSession::load(const std::string& path, int position) {
 }
 
 LogFileError PlaybackSession::openFile(const std::string& path) {
+    // The whole file is checked first, as the CSV export checks it: a file
+    // that is no log is refused, whatever its size.
+    {
+        LogFileReader reader(path);
+        const LogCheck check = checkLogFile(reader);
+        errorText_ = check.text;
+        if (!check.ok()) {
+            return check.error;
+        }
+    }
     const WindowLoadResult result = load(path, 0);
+    errorText_ = logFileErrorText(result.error);
     if (result.error != LogFileError::None) {
         return result.error;
     }

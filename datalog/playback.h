@@ -57,7 +57,10 @@ struct WindowLoadResult {
 
 // Loads the window holding `position` from the file into the chart (cleared
 // first) and `window`, and shows the window's last record on `display`.
-// On an error nothing is changed.
+// On an error nothing is changed. The chart's time axis never runs
+// backwards: a record whose time is before the previous record's (a clock
+// set back) is charted in its place in the file with the previous record's
+// time; the gauges still show its own values.
 WindowLoadResult loadPlaybackWindow(const std::string& path, int position, PlaybackChart& chart,
                                     PlaybackDisplay& display, LoadedWindow& window);
 
@@ -71,9 +74,14 @@ class PlaybackSession {
 
     PlaybackSession(PlaybackChart& chart, PlaybackDisplay& display);
 
-    // Open File: loads the window for position 0 and starts at position 0;
-    // the motion is kept. On an error the previous file (if any) stays.
+    // Open File: checks the whole file as the CSV export does
+    // (checkLogFile), loads the window for position 0 and starts at
+    // position 0; the motion is kept. On an error the previous file (if any)
+    // stays, and errorText() says why.
     LogFileError openFile(const std::string& path);
+    // Why the last openFile failed, naming the record where that helps;
+    // empty after a success.
+    const std::string& errorText() const { return errorText_; }
 
     // The slider was moved to `position` (held within the file's records).
     LogFileError moveTo(int position);
@@ -114,6 +122,7 @@ class PlaybackSession {
     PlaybackChart& chart_;
     PlaybackDisplay& display_;
     std::string path_;
+    std::string errorText_;
     LoadedWindow window_;
     LiveRegisters shown_;  // what the display was last given
     Motion motion_ = Motion::Paused;

@@ -155,7 +155,7 @@ void PlaybackDialog::openFile() {
     const datalog::LogFileError error = session_.openFile(chosen.toStdString());
     showError(error);
     if (error != datalog::LogFileError::None) {
-        message_->setText(message_->text() + "\n" + chosen);
+        message_->setText(QString::fromStdString(session_.errorText()) + "\n" + chosen);
     }
     refreshControls();
     repaintMain_();

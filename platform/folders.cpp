@@ -70,7 +70,7 @@ bool makeFolders(const std::string& path) {
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
             if (!partial.empty() && !isFolder(partial)) {
-                if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) {
+                if (::mkdir(partial.c_str(), kFolderMode) != 0 && errno != EEXIST) {
                     return false;
                 }
             }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
+
+// The mode of every folder Flowdeck creates, parents included: the user's
+// alone, whatever the umask.
+inline constexpr mode_t kFolderMode = 0700;
 
 // The folder the program keeps its files under, in place of the original
 // platform's Program Files folder: $FLOWDECK_ROOT when set, else
@@ -36,7 +42,8 @@ std::string settingsWorkingCopyPath();
 // Returns false when either could not be made; an existing folder is fine.
 bool createProgramFolders();
 
-// mkdir -p; true when the folder exists afterwards.
+// mkdir -p, each missing level made with kFolderMode; true when the folder
+// exists afterwards. Existing folders keep their modes.
 bool makeFolders(const std::string& path);
 
 }  // namespace platform

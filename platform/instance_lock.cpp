@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
@@ -21,20 +23,24 @@ InstanceLock::Result InstanceLock::acquire() {
     if (held()) {
         return Result::Acquired;
     }
-    // Non-blocking and not followed into a FIFO: a lock file replaced by
-    // something odd fails here instead of hanging the start.
-    const int fd =
-        ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    // A regular file only, never through a link and never waiting: a lock
+    // file replaced by a folder, a FIFO or a link fails here instead of
+    // hanging the start or creating the link's target.
+    FileError why;
+    const int fd = openForUpdate(path_, why);
     if (fd < 0) {
-        error_ = errno;
+        error_ = why.number;
+        problem_ = why.text(path_);
         return Result::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         error_ = errno;
         ::close(fd);
+        problem_ = path_ + ": " + std::strerror(error_);
         return error_ == EWOULDBLOCK ? Result::HeldElsewhere : Result::Failed;
     }
     error_ = 0;
+    problem_.clear();
     fd_ = fd;
     return Result::Acquired;
 }

@@ -1,7 +1,5 @@
 #include "serial/comm_config.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,11 +69,30 @@ PortNameRead refused(PortNameStatus status, std::string message) {
     return {status, std::string(), std::move(message)};
 }
 
+// The refusal in one line, for the status bar.
+std::string refusalSummary(PortNameStatus status) {
+    switch (status) {
+        case PortNameStatus::NotARegularFile:
+            return "comm_config.dat is not a regular file";
+        case PortNameStatus::TooLong:
+            return "the port name in comm_config.dat is too long";
+        case PortNameStatus::NotPrintable:
+            return "the port name in comm_config.dat holds characters that are not printable";
+        case PortNameStatus::Read:
+        case PortNameStatus::Missing:
+        case PortNameStatus::Empty:
+        case PortNameStatus::Unreadable:
+            break;
+    }
+    return "no port is chosen";
+}
+
 }  // namespace
 
 PortNameRead readPortNameFile(const std::string& path, const std::string& defaultName) {
+    // A name of the program's own: a link there is refused like a pipe.
     platform::RegularFileError error = platform::RegularFileError::None;
-    const int fd = platform::openRegularFileForReading(path, error);
+    const int fd = platform::openRegularFileForReading(path, error, platform::Links::Refuse);
     switch (error) {
         case platform::RegularFileError::None:
             break;
@@ -129,25 +146,10 @@ std::optional<std::string> readPortName(const std::string& path) {
 }
 
 bool writePortName(const std::string& path, const std::string& name) {
-    // Non-blocking, and only into a regular file: a FIFO named like the file
-    // would otherwise hold the open until some reader came along.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    bool written = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
-    std::size_t done = 0;
-    while (written && done < name.size()) {
-        const ssize_t n = ::write(fd, name.data() + done, name.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
-    return ::close(fd) == 0 && written;
+    // Replaced whole through a temporary file: never written through a link
+    // or into a FIFO or device named like the file.
+    platform::FileError error;
+    return platform::replaceFile(path, name, error);
 }
 
 std::string commConfigPath() {
@@ -160,6 +162,11 @@ PortNameRead startupPort() {
 
 std::string startupPortName() {
     return startupPort().name;
+}
+
+std::string noPortStatus() {
+    return refusalSummary(startupPort().status) +
+           ", so no port was opened; choose one in Setup > Comm Port";
 }
 
 }  // namespace serial

@@ -43,8 +43,8 @@ PortNameRead readPortNameFile(const std::string& path, const std::string& defaul
 // when the file names none or was refused.
 std::optional<std::string> readPortName(const std::string& path);
 
-// Truncates the file and writes the name. False when the file cannot be
-// written.
+// Replaces the file with one holding the name. False when the file cannot
+// be written, or something other than a regular file is at its name.
 bool writePortName(const std::string& path, const std::string& name);
 
 // The file's place in the data folder.
@@ -57,5 +57,9 @@ PortNameRead startupPort();
 // startupPort().name: the name in comm_config.dat, "COM2" when the file
 // names none, empty when it was refused (startupPort() says why).
 std::string startupPortName();
+
+// For the status bar when start-up opened no port because comm_config.dat
+// was refused: why, and where a port is chosen.
+std::string noPortStatus();
 
 }  // namespace serial

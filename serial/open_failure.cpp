@@ -9,6 +9,9 @@ std::string describeOpenFailure(OpenFailure failure, const std::string& rawName,
     // Names come from files and the user: a damaged one shows escaped.
     const std::string name = platform::escapeForDisplay(rawName);
     const std::string path = platform::escapeForDisplay(rawPath);
+    if (rawName.empty() && failure != OpenFailure::None) {
+        return "No communication port is chosen.\nChoose one in Setup > Comm Port.";
+    }
     switch (failure) {
         case OpenFailure::None:
             return {};
@@ -23,6 +26,10 @@ std::string describeOpenFailure(OpenFailure failure, const std::string& rawName,
         case OpenFailure::NotASerialPort:
             return name + " (" + path +
                    ") is not a serial device.\nChoose the port the controller is connected to.";
+        case OpenFailure::UsersTerminal:
+            return name + " (" + path +
+                   ") is the terminal this program runs in, not a serial line to a "
+                   "controller.\nChoose the port the controller is connected to.";
         case OpenFailure::AlreadyOpen:
         case OpenFailure::InUse:
         case OpenFailure::ConfigureFailed:

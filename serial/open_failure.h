@@ -12,6 +12,7 @@ enum class OpenFailure {
     PermissionDenied,  // the user may not use the device (not in the dialout group)
     InUse,             // another program (or another open here) has it
     NotASerialPort,    // a folder, file, pipe or other device, not a serial line
+    UsersTerminal,     // /dev/tty, the controlling terminal or a terminal on stdin/out/err
     ConfigureFailed,   // the line settings could not be applied
     Other,
 };

@@ -5,10 +5,13 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "platform/folders.h"
@@ -78,6 +81,65 @@ OpenFailure failureFor(int error) {
     }
 }
 
+// The device number of this process's controlling terminal: field 7
+// (tty_nr) of /proc/self/stat, which names it even when none of the
+// standard descriptors is a terminal. 0 when there is none.
+dev_t controllingTerminal() {
+    std::FILE* stat = std::fopen("/proc/self/stat", "re");
+    if (stat == nullptr) {
+        return 0;
+    }
+    char text[1024] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[got] = '\0';
+    // The command name (field 2) may hold anything, spaces and ')' included;
+    // the fields after it start after its last ')'.
+    const char* end = std::strrchr(text, ')');
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+    long session = 0;
+    long tty = 0;
+    if (end == nullptr ||
+        std::sscanf(end + 1, " %c %ld %ld %ld %ld", &state, &parent, &group, &session, &tty) != 5 ||
+        tty == 0) {
+        return 0;
+    }
+    const auto number = static_cast<unsigned long>(tty);
+    return makedev((number >> 8) & 0xFFF, (number & 0xFF) | ((number >> 12) & 0xFFF00));
+}
+
+// The user's own terminal is no port to a controller: requests would go to
+// the screen, and the terminal would be left raw and exclusive. That is
+// /dev/tty, the controlling terminal, and any terminal on standard input,
+// output or error. Pseudo-terminals of other programs (a simulator's line)
+// are ports like any other.
+bool isUsersTerminal(dev_t device) {
+    if (device == makedev(5, 0)) {  // /dev/tty
+        return true;
+    }
+    if (const dev_t own = controllingTerminal(); own != 0 && own == device) {
+        return true;
+    }
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device &&
+            ::isatty(fd) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Gives up the exclusive use that TIOCEXCL took, then closes: the flag
+// belongs to the terminal, not to the descriptor, and a pseudo-terminal
+// whose other end stays open would otherwise stay locked after we are gone.
+void closeExclusive(int fd) {
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
 }  // namespace
 
 SerialPort::SerialPort() : std::iostream(nullptr), buffer_(*this) {
@@ -115,6 +177,9 @@ bool SerialPort::open(const PortConfig& config) {
     if (!S_ISCHR(st.st_mode)) {
         return openFailed(OpenFailure::NotASerialPort);
     }
+    if (isUsersTerminal(st.st_rdev)) {
+        return openFailed(OpenFailure::UsersTerminal);
+    }
     const int fd = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return openFailed(errno == EISDIR ? OpenFailure::NotASerialPort : failureFor(errno));
@@ -122,6 +187,11 @@ bool SerialPort::open(const PortConfig& config) {
     if (!::isatty(fd)) {
         ::close(fd);
         return openFailed(OpenFailure::NotASerialPort);
+    }
+    // Checked again on what was opened: the name may lead elsewhere now.
+    if (::fstat(fd, &st) != 0 || isUsersTerminal(st.st_rdev)) {
+        ::close(fd);
+        return openFailed(OpenFailure::UsersTerminal);
     }
     // Exclusive use. The lock stops every other open that also locks,
     // root's included; TIOCEXCL stops other programs that do not lock.
@@ -137,7 +207,7 @@ bool SerialPort::open(const PortConfig& config) {
     applied_.line.eventChar = 0;
     lineSettingsApplications_ = 0;
     if (!applyLineSettings()) {
-        ::close(fd_);
+        closeExclusive(fd_);
         fd_ = -1;
         return openFailed(OpenFailure::ConfigureFailed);
     }
@@ -188,7 +258,7 @@ bool SerialPort::close() {
         return false;
     }
     thread_.reset();  // stops the thread before its descriptor goes
-    ::close(fd_);
+    closeExclusive(fd_);
     fd_ = -1;
     queue_.clear();
     buffer_.discardInput();

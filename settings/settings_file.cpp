@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "platform/regular_file.h"
 
 namespace settings {
 
@@ -15,10 +15,6 @@ namespace {
 
 int clampCount(int count) {
     return std::clamp(count, 0, kMaxSettingsWords);
-}
-
-std::string systemReason() {
-    return errno != 0 ? std::strerror(errno) : "the file could not be written";
 }
 
 }  // namespace
@@ -30,30 +26,15 @@ bool writeSettingsFile(const std::string& path, const SettingsImage& image, int 
 
 bool writeSettingsFile(const std::string& path, const SettingsImage& image, int count,
                        std::string& error) {
-    std::ostringstream text;
+    std::string text;
     for (int k = 0; k < clampCount(count); ++k) {
-        text << image[static_cast<std::size_t>(k)] << ' ';
+        text += std::to_string(image[static_cast<std::size_t>(k)]);
+        text += ' ';
     }
-    const std::string temporary = path + ".new";
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out) {
-            error = systemReason();
-            return false;
-        }
-        out << text.str();
-        out.flush();
-        out.close();
-        if (!out) {
-            error = systemReason();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = systemReason();
-        std::remove(temporary.c_str());
+    platform::FileError why;
+    if (!platform::replaceFile(path, text, why)) {
+        error = why.notRegular() ? std::string("it is ") + why.kind + ", not a regular file"
+                                 : std::strerror(why.number);
         return false;
     }
     error.clear();
@@ -61,10 +42,27 @@ bool writeSettingsFile(const std::string& path, const SettingsImage& image, int 
 }
 
 int readSettingsFile(const std::string& path, SettingsImage& image, int count) {
-    std::ifstream in(path);
-    if (!in) {
+    platform::RegularFileError error = platform::RegularFileError::None;
+    const int fd = platform::openRegularFileForReading(path, error, platform::Links::Refuse);
+    if (fd < 0) {
         return -1;
     }
+    std::string text;
+    char buffer[4096];
+    // Far more than any settings file holds; the rest is not read.
+    constexpr std::size_t kMaxBytes = 64 * 1024;
+    while (text.size() < kMaxBytes) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    std::istringstream in(text);
     int read = 0;
     for (int k = 0; k < clampCount(count); ++k) {
         std::int32_t word = 0;

@@ -141,6 +141,12 @@ SettingsFileContents checkSettingsText(std::string_view text, const std::string&
         contents.image[static_cast<std::size_t>(k)] = *value.value;
         ++k;
     }
+    if (k == 0) {
+        // Nothing to compare or download: an empty file is no settings file,
+        // whatever it is compared with.
+        contents.refusal = path + " holds no numbers, so it is no settings file.";
+        return contents;
+    }
     contents.wordsInFile = k;
     return contents;
 }

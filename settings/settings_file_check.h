@@ -8,8 +8,9 @@
 namespace settings {
 
 // A settings file read to be downloaded into a valve, checked whole before a
-// single word can be sent: a file that does not open, holds text that is not
-// a number, or a value outside its word's range is refused with the reason;
+// single word can be sent: a file that does not open, holds no number at
+// all, text that is not a number, or a value outside its word's range is
+// refused with the reason;
 // how its length fits a valve is asked per valve (refusalFor, longerThan).
 struct SettingsFileContents {
     std::string path;

@@ -1,18 +1,30 @@
 #include "settings/write_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/folders.h"
+#include "platform/regular_file.h"
+#include "settings/journal_reader.h"
 
 namespace settings {
 
 namespace {
 
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\n\r") == std::string::npos) {
+// One field of a line: line ends become blanks, so that every line of the
+// file is one attempt's line; a field holding a comma or a quote is quoted.
+std::string csvField(const std::string& raw) {
+    std::string text = raw;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    if (text.find_first_of(",\"") == std::string::npos) {
         return text;
     }
     std::string quoted = "\"";
@@ -25,39 +37,98 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-bool writeWhole(int fd, const std::string& text) {
+std::string journalLine(std::time_t when, const JournalEntry& entry, const std::string& result,
+                        std::int64_t number, const char* line) {
+    std::string text = isoLocalTime(when);
+    text += ',' + csvField(entry.tool);
+    text += ',' + std::to_string(entry.reg);
+    text += ',' + csvField(entry.name);
+    text += ',' + (entry.before ? std::to_string(*entry.before) : std::string("unknown"));
+    text += ',' + std::to_string(entry.sent);
+    text += ',' + csvField(result);
+    text += ',' + std::string(entry.store ? "store" : "");
+    text += ',' + std::to_string(number);
+    text += ',' + std::string(line);
+    return text + "\n";
+}
+
+// Holds the journal's flock: every writer of the file appends under it, so
+// the torn-line repair and the entry numbers never race another writer.
+class FileLock {
+  public:
+    explicit FileLock(int fd) : fd_(fd) {
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error_ = errno;
+                return;
+            }
+        }
+    }
+    ~FileLock() {
+        if (error_ == 0) {
+            ::flock(fd_, LOCK_UN);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    int error() const { return error_; }
+
+  private:
+    int fd_;
+    int error_ = 0;
+};
+
+bool readAt(int fd, off_t from, off_t to, std::string& text) {
+    text.resize(static_cast<std::size_t>(to - from));
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        const ssize_t n =
+            ::pread(fd, text.data() + done, text.size() - done, from + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
             return false;
         }
         done += static_cast<std::size_t>(n);
     }
-    return ::fdatasync(fd) == 0 || errno == EINVAL;
-}
-
-bool makeFolder(const std::string& folder) {
-    // Creates each missing level, as `mkdir -p` does.
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-    }
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return true;
 }
 
 }  // namespace
 
-WriteJournal::WriteJournal(std::string folder) : folder_(std::move(folder)) {
+const char* outcomeWord(WriteOutcome outcome) {
+    switch (outcome) {
+        case WriteOutcome::Confirmed:
+            return "confirmed";
+        case WriteOutcome::Refused:
+            return "refused";
+        case WriteOutcome::NoReply:
+            return "no reply";
+        case WriteOutcome::Late:
+            return "late";
+        case WriteOutcome::Unconfirmed:
+            return "unconfirmed";
+        case WriteOutcome::NotSent:
+            return "not sent";
+        case WriteOutcome::Unknown:
+            break;
+    }
+    return "unknown";
+}
+
+std::string journalPath(const std::string& folder, int serialNumber) {
+    std::string base = folder;
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/SN" + std::to_string(serialNumber) + ".csv";
+}
+
+WriteJournal::WriteJournal(std::string folder)
+    : folder_(std::move(folder)), write_([](int fd, const void* bytes, std::size_t count) {
+          return ::write(fd, bytes, count);
+      }) {
     while (folder_.size() > 1 && folder_.back() == '/') {
         folder_.pop_back();
     }
@@ -67,8 +138,9 @@ WriteJournal::~WriteJournal() {
     close();
 }
 
-std::string WriteJournal::pathFor(int serialNumber) const {
-    return folder_ + "/SN" + std::to_string(serialNumber) + ".csv";
+std::string WriteJournal::failure(const std::string& what, int number) const {
+    return "The write journal " + path_ + " " + what + ": " +
+           std::strerror(number != 0 ? number : EIO) + ".";
 }
 
 bool WriteJournal::open(int serialNumber, std::string& error) {
@@ -77,44 +149,159 @@ bool WriteJournal::open(int serialNumber, std::string& error) {
     }
     close();
     const std::string path = pathFor(serialNumber);
-    if (!makeFolder(folder_)) {
+    if (!platform::makeFolders(folder_)) {
         error = "The write journal folder " + folder_ +
                 " cannot be created: " + std::strerror(errno) + ".";
         return false;
     }
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    platform::FileError why;
+    const int fd = platform::openForAppending(path, why);
     if (fd < 0) {
-        error = "The write journal " + path + " cannot be written: " + std::strerror(errno) + ".";
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = "The write journal " + path + " is not a regular file.";
-        return false;
-    }
-    if (info.st_size == 0 && !writeWhole(fd, std::string(kHeader) + "\n")) {
-        error = "The write journal " + path + " cannot be written: " + std::strerror(errno) + ".";
-        ::close(fd);
+        error = "The write journal " + why.text(path) + ".";
         return false;
     }
     fd_ = fd;
     serial_ = serialNumber;
     path_ = path;
+    knownSize_ = -1;  // read whole at the first look
+    lastEntry_ = 0;
+    // Caught up with now (the header written to a new file), so that even a
+    // journal that is never written to reads as one.
+    std::string problem;
+    if (!whileLocked(problem, [] { return true; })) {
+        error = problem;
+        close();
+        return false;
+    }
     return true;
 }
 
-bool WriteJournal::append(const JournalEntry& entry, std::string& error) {
-    if (!isOpen()) {
-        error = "The write journal is not open.";
+// Runs `append` under the file's lock, once what other writers added since
+// this object last looked (and a torn line they left) is dealt with.
+bool WriteJournal::whileLocked(std::string& error, const std::function<bool()>& append) {
+    const FileLock lock(fd_);
+    struct stat st {};
+    if (lock.error() != 0 || ::fstat(fd_, &st) != 0) {
+        error = failure("cannot be locked", lock.error() != 0 ? lock.error() : errno);
         return false;
     }
-    if (!writeWhole(fd_, journalLine(entry) + "\n")) {
-        error = "The write journal " + path_ + " cannot be written: " + std::strerror(errno) + ".";
+    if (st.st_size != knownSize_ && !catchUp(st.st_size, error)) {
         return false;
+    }
+    return append();
+}
+
+// Brings what this object knows up to the file's `size`: a torn last line
+// (left by a writer that died in the middle of it, or by a full disk) is
+// cut off, the entry numbers others wrote are noted, and an empty file gets
+// its header. Runs under the lock.
+bool WriteJournal::catchUp(off_t size, std::string& error) {
+    const off_t from = knownSize_ >= 0 && knownSize_ <= size ? knownSize_ : 0;
+    if (size != from) {
+        std::string text;
+        if (!readAt(fd_, from, size, text)) {
+            error = failure("cannot be read", errno);
+            return false;
+        }
+        const std::size_t lastEnd = text.rfind('\n');
+        const off_t whole =
+            lastEnd == std::string::npos ? from : from + static_cast<off_t>(lastEnd) + 1;
+        if (whole != size) {
+            if (::ftruncate(fd_, whole) != 0) {
+                error = failure("ends in a torn line that cannot be cut off", errno);
+                return false;
+            }
+            text.resize(static_cast<std::size_t>(whole - from));
+            size = whole;
+        }
+        const JournalReading reading = readJournalText(text, static_cast<std::uint64_t>(from));
+        for (const JournalRecord& record : reading.records) {
+            lastEntry_ = std::max(lastEntry_, record.entry);
+        }
+        for (const JournalOutcomeLine& outcome : reading.earlierOutcomes) {
+            lastEntry_ = std::max(lastEntry_, outcome.entry);
+        }
+    }
+    knownSize_ = size;
+    if (size == 0) {
+        return appendLine(std::string(kHeader) + "\n", error);
     }
     return true;
+}
+
+// Appends one line in one write and syncs it; a short or failed write is cut
+// back to the last whole line. Runs under the lock, after catchUp.
+bool WriteJournal::appendLine(const std::string& line, std::string& error) {
+    const off_t before = knownSize_;
+    ssize_t written = -1;
+    do {
+        written = write_(fd_, line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    int number = written < 0 ? errno : 0;
+    if (written == static_cast<ssize_t>(line.size()) && ::fdatasync(fd_) != 0 && errno != EINVAL) {
+        number = errno;
+        written = -1;
+    }
+    if (written != static_cast<ssize_t>(line.size())) {
+        // A line that is not on the disk whole is not in the file at all.
+        ::ftruncate(fd_, before);
+        error = failure("cannot be written", number != 0 ? number : ENOSPC);
+        return false;
+    }
+    knownSize_ = before + static_cast<off_t>(line.size());
+    return true;
+}
+
+std::optional<std::int64_t> WriteJournal::sending(JournalEntry entry, std::string& error) {
+    if (!isOpen()) {
+        error = "The write journal is not open.";
+        return std::nullopt;
+    }
+    if (const auto known = knownBefore_.find(entry.reg); known != knownBefore_.end()) {
+        entry.before = known->second;
+    }
+    std::int64_t number = 0;
+    const bool written = whileLocked(error, [&] {
+        number = lastEntry_ + 1;
+        return appendLine(journalLine(entry.when, entry, "sending", number, "sending"), error);
+    });
+    if (!written) {
+        return std::nullopt;
+    }
+    lastEntry_ = number;
+    pending_[number] = std::move(entry);
+    return number;
+}
+
+bool WriteJournal::decided(std::int64_t number, WriteOutcome outcome, const std::string& text,
+                           std::time_t when, std::string& error) {
+    const auto found = pending_.find(number);
+    if (!isOpen() || found == pending_.end()) {
+        error = "The write journal has no attempt " + std::to_string(number) + " under way.";
+        return false;
+    }
+    const JournalEntry entry = found->second;
+    pending_.erase(found);
+    // What the valve holds now, as far as this attempt tells.
+    switch (outcome) {
+        case WriteOutcome::Confirmed:
+            knownBefore_.erase(entry.reg);
+            break;
+        case WriteOutcome::Late:
+            knownBefore_[entry.reg] = entry.sent;
+            break;
+        case WriteOutcome::NoReply:
+        case WriteOutcome::Unconfirmed:
+        case WriteOutcome::Unknown:
+            knownBefore_[entry.reg] = std::nullopt;
+            break;
+        case WriteOutcome::Refused:
+        case WriteOutcome::NotSent:
+            break;
+    }
+    return whileLocked(error, [&] {
+        return appendLine(journalLine(when, entry, text, number, outcomeWord(outcome)), error);
+    });
 }
 
 void WriteJournal::close() {
@@ -124,6 +311,10 @@ void WriteJournal::close() {
     fd_ = -1;
     serial_.reset();
     path_.clear();
+    knownSize_ = -1;
+    lastEntry_ = 0;
+    pending_.clear();
+    knownBefore_.clear();
 }
 
 std::string isoLocalTime(std::time_t when) {
@@ -139,16 +330,45 @@ std::string isoLocalTime(std::time_t when) {
     return iso;
 }
 
-std::string journalLine(const JournalEntry& entry) {
-    std::string line = isoLocalTime(entry.when);
-    line += ',' + csvField(entry.tool);
-    line += ',' + std::to_string(entry.reg);
-    line += ',' + csvField(entry.name);
-    line += ',' + (entry.before ? std::to_string(*entry.before) : std::string());
-    line += ',' + std::to_string(entry.sent);
-    line += ',' + csvField(entry.result);
-    line += ',' + std::string(entry.store ? "store" : "");
-    return line;
+std::optional<std::time_t> parseIsoTime(const std::string& text) {
+    // 2026-12-12T21:40:44+01:00 (or Z for UTC)
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                    &second, &consumed) != 6 ||
+        consumed != 19) {
+        return std::nullopt;
+    }
+    const std::string zone = text.substr(19);
+    long offset = 0;
+    if (zone != "Z") {
+        int zoneHours = 0;
+        int zoneMinutes = 0;
+        int zoneConsumed = 0;
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') ||
+            std::sscanf(zone.c_str() + 1, "%2d:%2d%n", &zoneHours, &zoneMinutes, &zoneConsumed) !=
+                2 ||
+            zoneConsumed != 5) {
+            return std::nullopt;
+        }
+        offset = (zoneHours * 3600L + zoneMinutes * 60L) * (zone[0] == '-' ? -1 : 1);
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
+        return std::nullopt;
+    }
+    std::tm utc{};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    return ::timegm(&utc) - offset;
 }
 
 }  // namespace settings

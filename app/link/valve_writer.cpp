@@ -17,6 +17,22 @@ std::string nameOfRegister(int reg) {
 // Reads of the register after a write without a decisive answer.
 constexpr int kReadBackAttempts = 2;
 
+settings::WriteOutcome journalOutcome(modbus::TransactionResult result) {
+    switch (result) {
+        case modbus::TransactionResult::Confirmed:
+            return settings::WriteOutcome::Confirmed;
+        case modbus::TransactionResult::Refused:
+            return settings::WriteOutcome::Refused;
+        case modbus::TransactionResult::NoReply:
+            return settings::WriteOutcome::NoReply;
+        case modbus::TransactionResult::Unconfirmed:
+            return settings::WriteOutcome::Unconfirmed;
+        case modbus::TransactionResult::NotSent:
+            break;
+    }
+    return settings::WriteOutcome::NotSent;
+}
+
 modbus::TransactionOutcome notSent(const std::string& why) {
     modbus::TransactionOutcome outcome;
     outcome.result = modbus::TransactionResult::NotSent;
@@ -57,7 +73,15 @@ ValveWriter::ValveWriter(LineQueue& queue, const Clock& clock, Config config)
 
 ValveWriter::~ValveWriter() {
     *alive_ = false;
-    queue_.forget(this);
+    // A write still waiting its turn never goes out: say so in the journal.
+    // One already on the wire keeps its sending line alone: its outcome is
+    // not known.
+    if (queue_.forget(this) > 0 && writeInQueue_) {
+        std::string error;
+        journal_.decided(*writeInQueue_, settings::WriteOutcome::NotSent,
+                         "not sent: the tool was closed before it went out",
+                         static_cast<std::time_t>(clock_.now().calendarSeconds), error);
+    }
 }
 
 bool ValveWriter::write(int reg, std::int32_t value, std::optional<std::int32_t> before,
@@ -119,19 +143,41 @@ void ValveWriter::withSerialNumber(std::function<void(const std::string& error)>
 }
 
 void ValveWriter::send(int reg, std::int32_t value, std::optional<std::int32_t> before) {
+    settings::JournalEntry entry;
+    entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
+    entry.tool = config_.tool;
+    entry.reg = reg;
+    entry.name = nameOfRegister(reg);
+    entry.before = before;
+    entry.sent = value;
+    entry.store = isStore(reg, value);
+    // The journal first: the request goes out only once its line is on the
+    // disk, so a valve never changes without a record.
+    std::string error;
+    const std::optional<std::int64_t> journalled = journal_.sending(entry, error);
+    if (!journalled) {
+        finish(reportOf(reg, value, before,
+                        notSent(error + " Nothing was sent: a valve must not change without a "
+                                        "record.")));
+        return;
+    }
+    ++journalled_;
+    const std::int64_t id = *journalled;
+    writeInQueue_ = id;
     std::weak_ptr<bool> alive = alive_;
     queue_.submit(
         {modbus::Transaction::write(config_.address, reg, value, config_.timeoutMs)},
-        [this, alive, reg, value, before](const modbus::TransactionOutcome& outcome) {
+        [this, alive, reg, value, before, id](const modbus::TransactionOutcome& outcome) {
             if (alive.expired()) {
                 return;
             }
+            writeInQueue_.reset();
             WriteReport report = reportOf(reg, value, before, outcome);
             if (report.undecided() && !isStore(reg, value)) {
-                readBack(report, kReadBackAttempts);
+                readBack(report, id, kReadBackAttempts);
                 return;
             }
-            journal(report);
+            decide(report, id);
             if (report.confirmed() &&
                 reg == settings::registerOfWord(settings::word::kSerialNumber)) {
                 // The valve goes by its new number from now on: its later
@@ -143,11 +189,11 @@ void ValveWriter::send(int reg, std::int32_t value, std::optional<std::int32_t> 
         this);
 }
 
-void ValveWriter::readBack(WriteReport report, int attemptsLeft) {
+void ValveWriter::readBack(WriteReport report, std::int64_t id, int attemptsLeft) {
     std::weak_ptr<bool> alive = alive_;
     queue_.submit(
         {modbus::Transaction::read(config_.address, report.reg, 1, modbus::kDefaultReplyTimeoutMs)},
-        [this, alive, report, attemptsLeft](const modbus::TransactionOutcome& outcome) mutable {
+        [this, alive, report, id, attemptsLeft](const modbus::TransactionOutcome& outcome) mutable {
             if (alive.expired()) {
                 return;
             }
@@ -158,28 +204,20 @@ void ValveWriter::readBack(WriteReport report, int attemptsLeft) {
             } else if (outcome.result == modbus::TransactionResult::NoReply && attemptsLeft > 1) {
                 // A controller still busy carrying out the write may not
                 // have heard the read.
-                readBack(report, attemptsLeft - 1);
+                readBack(report, id, attemptsLeft - 1);
                 return;
             }
-            journal(report);
+            decide(report, id);
             finish(report);
         },
         this);
 }
 
-void ValveWriter::journal(WriteReport& report) {
-    settings::JournalEntry entry;
-    entry.when = static_cast<std::time_t>(clock_.now().calendarSeconds);
-    entry.tool = config_.tool;
-    entry.reg = report.reg;
-    entry.name = nameOfRegister(report.reg);
-    entry.before = report.before;
-    entry.sent = report.value;
-    entry.result = report.text();
-    entry.store = isStore(report.reg, report.value);
-    if (journal_.append(entry, report.journalError)) {
-        ++journalled_;
-    }
+void ValveWriter::decide(WriteReport& report, std::int64_t id) {
+    const settings::WriteOutcome outcome =
+        report.lateEcho ? settings::WriteOutcome::Late : journalOutcome(report.outcome.result);
+    journal_.decided(id, outcome, report.text(),
+                     static_cast<std::time_t>(clock_.now().calendarSeconds), report.journalError);
 }
 
 void ValveWriter::finish(const WriteReport& decided) {

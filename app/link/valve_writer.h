@@ -19,7 +19,7 @@ struct WriteReport {
     std::int32_t value = 0;
     std::optional<std::int32_t> before;
     modbus::TransactionOutcome outcome;
-    std::string journalError;  // set when the attempt could not be journalled afterwards
+    std::string journalError;  // set when the outcome line could not be journalled
     // Without a decisive answer (no echo, another echo) the register is read
     // again: what the valve holds now, when that read was answered.
     std::optional<std::int32_t> held;
@@ -38,13 +38,13 @@ struct WriteReport {
     std::string text() const;
 };
 
-// The one path a value takes into a valve: the write journal is opened first
-// (nothing is sent when it cannot be written), the valve's serial number is
-// read from the valve itself when it is not known yet, then one function-6
-// write is queued on the line, sent once and confirmed by its echo, and the
-// attempt is journalled with its result. A write without a decisive answer
-// is followed by a read of the register, so the report says what the valve
-// holds.
+// The one path a value takes into a valve: the valve's serial number is read
+// from the valve itself when it is not known yet, the attempt's "sending"
+// line goes into that valve's write journal and to the disk (nothing is sent
+// when it cannot), then one function-6 write is queued on the line, sent
+// once and confirmed by its echo, and the outcome line follows. A write
+// without a decisive answer is followed by a read of the register, so the
+// report (and the journal) say what the valve holds.
 class ValveWriter {
   public:
     struct Config {
@@ -76,14 +76,16 @@ class ValveWriter {
     // still under way (nothing is sent).
     bool write(int reg, std::int32_t value, std::optional<std::int32_t> before, Done done);
     bool busy() const { return busy_; }
-    // Journal lines written by this writer, for tests and summaries.
+    // Attempts this writer journalled (sending lines), for tests and
+    // summaries.
     int journalled() const { return journalled_; }
 
   private:
     void withSerialNumber(std::function<void(const std::string& error)> next);
     void send(int reg, std::int32_t value, std::optional<std::int32_t> before);
-    void readBack(WriteReport report, int attemptsLeft);
-    void journal(WriteReport& report);
+    void readBack(WriteReport report, std::int64_t id, int attemptsLeft);
+    // The outcome line of journal entry `id`.
+    void decide(WriteReport& report, std::int64_t id);
     void finish(const WriteReport& report);
 
     LineQueue& queue_;
@@ -93,6 +95,8 @@ class ValveWriter {
     std::optional<int> serial_;
     bool busy_ = false;
     int journalled_ = 0;
+    // The journal entry of the write waiting in the queue, until its answer.
+    std::optional<std::int64_t> writeInQueue_;
     Done done_;
     Observer observer_;
     // Callbacks queued on the line check this, so none runs after the

@@ -41,7 +41,9 @@ const char* const kUsage =
     "holds no whole 44-byte record, or its record times are not plausible for a log (before 1980 "
     "or\n"
     "spread over more than 48 hours). A partial record at the end is skipped\n"
-    "with a warning. No output is ever written over one of the input files.\n"
+    "with a warning. No output is ever written over one of the input files,\n"
+    "and an output that is not a regular file (a symbolic link, pipe, device\n"
+    "or folder) is refused and left as it is; an output is replaced only whole.\n"
     "Exit status: 0 all converted, 1 some file not converted, 2 usage error.\n";
 
 struct Options {

@@ -14,6 +14,7 @@
 #include "app/command_ids.h"
 #include "dialogs/calibration_data_dialog.h"
 #include "platform/folders.h"
+#include "settings/journal_reader.h"
 #include "tests/app/tool_driving.h"
 
 namespace {
@@ -103,12 +104,12 @@ TEST(CalibrationData, AFieldLeftWithANewValueIsWrittenOnceAndConfirmed) {
     EXPECT_TRUE(f.window->link().polling());
     EXPECT_EQ(f.image()[27], 65531) << "as the valve reports it";
     // Each write is in the journal under the tool's name.
-    std::istringstream journal(TempRoot::readFile(platform::journalFolder() + "/SN22017.csv"));
-    int lines = 0;
-    for (std::string line; std::getline(journal, line);) {
-        lines += line.find(",Calibration Data,") != std::string::npos ? 1 : 0;
+    int writes = 0;
+    for (const auto& record :
+         settings::readJournal(settings::journalPath(platform::journalFolder(), 22017)).records) {
+        writes += record.tool == "Calibration Data" ? 1 : 0;
     }
-    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(writes, 3);
 }
 
 TEST(CalibrationData, RefusedTextsSendNothingAndSayWhy) {

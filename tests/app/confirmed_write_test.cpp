@@ -2,6 +2,7 @@
 // over a pseudo-terminal: what reaches the wire, what the settings image
 // takes and what the journal records.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/link/run_driver.h"
 #include "app/link/valve_writer.h"
 #include "platform/folders.h"
+#include "settings/journal_reader.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -23,14 +25,12 @@ using testsupport::pumpUntil;
 using testsupport::SimProcess;
 using testsupport::TempRoot;
 
-std::vector<std::string> journalLines(int serial) {
-    std::istringstream in(
-        TempRoot::readFile(platform::journalFolder() + "/SN" + std::to_string(serial) + ".csv"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+// The valve's journal as its reader pairs it: one record per attempt.
+std::vector<settings::JournalRecord> journal(int serial) {
+    const auto reading =
+        settings::readJournal(settings::journalPath(platform::journalFolder(), serial));
+    EXPECT_EQ(reading.skippedLines, 0);
+    return reading.records;
 }
 
 // The simulator on a fresh line, a port open on it, and the writer's path.
@@ -79,40 +79,52 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
         std::vector<std::string> faults;
         TransactionResult result;
         const char* wire;  // the simulator's record of the write
+        settings::WriteOutcome journalled;
         // What the register was read to hold after an undecided write.
         std::optional<int> held = std::nullopt;
     };
     const Case cases[] = {
-        {"echo ok", {}, TransactionResult::Confirmed, "write 117 2500 stored echo"},
+        {"echo ok",
+         {},
+         TransactionResult::Confirmed,
+         "write 117 2500 stored echo",
+         settings::WriteOutcome::Confirmed},
         {"echo split in pieces",
          {"--split-reply", "40"},
          TransactionResult::Confirmed,
-         "write 117 2500 stored echo"},
+         "write 117 2500 stored echo",
+         settings::WriteOutcome::Confirmed},
         {"echo after noise",
          {"--noise"},
          TransactionResult::Confirmed,
-         "write 117 2500 stored echo"},
+         "write 117 2500 stored echo",
+         settings::WriteOutcome::Confirmed},
         {"echo late but in time",
          {"--delay-write-echo", "150"},
          TransactionResult::Confirmed,
-         "write 117 2500 stored echo"},
+         "write 117 2500 stored echo",
+         settings::WriteOutcome::Confirmed},
         {"wrong value in the echo",
          {"--wrong-write-echo", "1"},
          TransactionResult::Unconfirmed,
          "write 117 2500 stored echo:2501",
+         settings::WriteOutcome::Unconfirmed,
          2500},
         {"exception",
          {"--refuse-write", "117"},
          TransactionResult::Refused,
-         "write 117 2500 refused:3 exception:3"},
+         "write 117 2500 refused:3 exception:3",
+         settings::WriteOutcome::Refused},
         {"bad checksum",
          {"--bad-lrc-every", "1"},
          TransactionResult::NoReply,
-         "write 117 2500 stored echo bad-lrc"},
+         "write 117 2500 stored echo bad-lrc",
+         settings::WriteOutcome::NoReply},
         {"silence",
          {"--drop-write-echo", "1"},
          TransactionResult::NoReply,
          "write 117 2500 stored none",
+         settings::WriteOutcome::NoReply,
          2500},
     };
     for (const Case& c : cases) {
@@ -130,11 +142,54 @@ TEST(ConfirmedWrite, OutcomesOnTheWire) {
         EXPECT_EQ(report->held, c.held) << report->text();
         EXPECT_EQ(path.sim->writeLog(), std::vector<std::string>{c.wire});
 
-        const auto lines = journalLines(22017);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_NE(lines[1].find(",test,117,max_flow,2400,2500,"), std::string::npos) << lines[1];
-        EXPECT_NE(lines[1].find(report->text()), std::string::npos) << lines[1];
+        const auto records = journal(22017);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].tool, "test");
+        EXPECT_EQ(records[0].reg, 117);
+        EXPECT_EQ(records[0].name, "max_flow");
+        EXPECT_EQ(records[0].before, 2400);
+        EXPECT_EQ(records[0].value, 2500);
+        EXPECT_EQ(records[0].outcome, c.journalled);
+        EXPECT_EQ(records[0].outcomeText, report->text());
     }
+}
+
+// The sending line is on the disk before the request goes out; while the
+// echo is awaited the attempt reads as not decided yet.
+TEST(ConfirmedWrite, TheJournalHasTheWriteBeforeTheWireDoes) {
+    WritePath path({"--delay-write-echo", "300"});
+    path.writer->setSerialNumber(22017);
+    std::optional<app::WriteReport> report;
+    ASSERT_TRUE(
+        path.writer->write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; }));
+    auto records = journal(22017);
+    ASSERT_EQ(records.size(), 1u) << "journalled as the write was handed on";
+    EXPECT_EQ(records[0].outcome, settings::WriteOutcome::Unknown);
+    EXPECT_EQ(records[0].outcomeText, "outcome unknown (interrupted)");
+    ASSERT_TRUE(pumpUntil([&] { return path.sim->writeLog().size() == 1; }, 5000));
+    EXPECT_FALSE(report) << "the echo is still on its way";
+    ASSERT_TRUE(pumpUntil([&] { return report.has_value(); }, 5000));
+    EXPECT_TRUE(report->confirmed()) << report->text();
+    records = journal(22017);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].outcome, settings::WriteOutcome::Confirmed);
+    ASSERT_TRUE(records[0].decided);
+    EXPECT_GE(*records[0].decided, records[0].sent);
+
+    // A journal that cannot take the sending line (a FIFO at its name):
+    // nothing goes out, and nothing waits on the FIFO.
+    WritePath blocked({});
+    platform::makeFolders(platform::journalFolder());
+    ASSERT_EQ(::mkfifo(settings::journalPath(platform::journalFolder(), 22017).c_str(), 0600), 0);
+    blocked.writer->setSerialNumber(22017);
+    report.reset();
+    blocked.writer->write(117, 2500, 2400, [&](const app::WriteReport& r) { report = r; });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome.result, TransactionResult::NotSent);
+    EXPECT_NE(report->text().find("is a FIFO, not a regular file"), std::string::npos)
+        << report->text();
+    pumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(blocked.sim->writeLog().empty());
 }
 
 TEST(ConfirmedWrite, ReadsTheSerialNumberFirstAndRefusesWithoutAJournal) {
@@ -144,7 +199,7 @@ TEST(ConfirmedWrite, ReadsTheSerialNumberFirstAndRefusesWithoutAJournal) {
     ASSERT_TRUE(pumpUntil([&] { return report.has_value(); }));
     EXPECT_TRUE(report->confirmed()) << report->text();
     EXPECT_EQ(path.writer->serialNumber(), 22017) << "read from register 119";
-    EXPECT_EQ(journalLines(22017).size(), 2u);
+    EXPECT_EQ(journal(22017).size(), 1u);
 
     // A journal that cannot be written: nothing goes out.
     WritePath blocked({});
@@ -200,16 +255,19 @@ TEST(ConfirmedWrite, ARunRefusedMidwayStoresNothingAndKeepsOnlyConfirmedWords) {
     const std::vector<std::string> wire = {"write 100 500 stored echo", "write 101 501 stored echo",
                                            "write 102 502 refused:3 exception:3"};
     EXPECT_EQ(path.sim->writeLog(), wire) << "no store command on the wire";
-    // The journal holds one line per write on the wire, in order.
-    const auto lines = journalLines(22017);
-    ASSERT_EQ(lines.size(), wire.size() + 1);
+    // The journal holds one attempt per write on the wire, in order.
+    const auto records = journal(22017);
+    ASSERT_EQ(records.size(), wire.size());
     for (std::size_t i = 0; i < wire.size(); ++i) {
         std::istringstream fields(wire[i]);
-        std::string kind, reg, value;
+        std::string kind;
+        int reg = 0;
+        int value = 0;
         fields >> kind >> reg >> value;
-        EXPECT_NE(lines[i + 1].find("," + reg + ","), std::string::npos) << lines[i + 1];
-        EXPECT_NE(lines[i + 1].find("," + value + ","), std::string::npos) << lines[i + 1];
+        EXPECT_EQ(records[i].reg, reg);
+        EXPECT_EQ(records[i].value, value);
     }
+    EXPECT_EQ(records[2].outcome, settings::WriteOutcome::Refused);
 }
 
 TEST(ConfirmedWrite, AWholeRunEndsWithOneConfirmedStore) {
@@ -226,10 +284,13 @@ TEST(ConfirmedWrite, AWholeRunEndsWithOneConfirmedStore) {
     EXPECT_EQ(path.sim->writeLog(),
               (std::vector<std::string>{"write 117 2600 stored echo", "write 127 65436 stored echo",
                                         "write 176 4660 stored echo"}));
-    const auto lines = journalLines(22017);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_NE(lines[3].find(",176,save_data_command,,4660,confirmed,store"), std::string::npos)
-        << lines[3];
+    const auto records = journal(22017);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].reg, 176);
+    EXPECT_EQ(records[2].name, "save_data_command");
+    EXPECT_EQ(records[2].value, 4660);
+    EXPECT_TRUE(records[2].store);
+    EXPECT_EQ(records[2].outcome, settings::WriteOutcome::Confirmed);
 }
 
 TEST(ConfirmedWrite, AnEchoAfterTheTimeLimitIsCalledLateAndTheRegisterIsRead) {
@@ -249,6 +310,9 @@ TEST(ConfirmedWrite, AnEchoAfterTheTimeLimitIsCalledLateAndTheRegisterIsRead) {
     EXPECT_TRUE(report->lateEcho) << report->text();
     EXPECT_EQ(report->held, 2500);
     EXPECT_NE(report->text().find("the echo came late"), std::string::npos) << report->text();
+    const auto records = journal(22017);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].outcome, settings::WriteOutcome::Late);
 }
 
 TEST(ConfirmedWrite, WritesWaitFiveSecondsForTheirEcho) {

@@ -79,7 +79,9 @@ class MainWindowFixture {
             }
             sim = std::make_unique<SimProcess>(options);
         }
-        port = std::make_unique<serial::SerialPort>(serial::PortConfig("COM2"));
+        // As the program does: no port is opened before start-up has read
+        // comm_config.dat.
+        port = std::make_unique<serial::SerialPort>();
         window = std::make_unique<app::MainWindow>(*port, clock);
         window->setExitHandler([this](int code) { exitCodes.push_back(code); });
         window->setQuitHandler([this] { ++quits; });

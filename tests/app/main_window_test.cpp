@@ -222,6 +222,29 @@ TEST(MainWindowStartUp, TellsWhyThePortCannotBeOpened) {
     EXPECT_FALSE(f.window->link().polling()) << "nothing polls without a port";
 }
 
+// A refused comm_config.dat opens nothing, not even the default COM2 the
+// simulator answers on, and the status bar says why and where to choose.
+TEST(MainWindowStartUp, ARefusedCommConfigOpensNoPort) {
+    MainWindowFixture f(28, {}, true, std::string("COM\x01\n"));
+    EXPECT_FALSE(f.portReady);
+    EXPECT_FALSE(f.port->isOpen());
+    ASSERT_EQ(f.boxes.boxes.size(), 1u);
+    EXPECT_NE(f.boxes.boxes[0].text.find("not printable"), std::string::npos);
+    const std::string status = f.window->statusText(2).toStdString();
+    EXPECT_NE(status.find("comm_config.dat holds characters that are not printable, so no port "
+                          "was opened; choose one in Setup > Comm Port"),
+              std::string::npos)
+        << status;
+    f.runUntil([] { return false; }, 300);
+    EXPECT_EQ(f.sim->errorOutput().find("<-"), std::string::npos) << "nothing was sent";
+
+    // Connect without a chosen port says so, and still opens nothing.
+    f.window->command(kConnect);
+    EXPECT_FALSE(f.port->isOpen());
+    EXPECT_NE(f.boxes.boxes.back().text.find("No communication port is chosen"), std::string::npos)
+        << f.boxes.boxes.back().text;
+}
+
 TEST(MainWindowStartUp, UsesThePortNamedInCommConfig) {
     MainWindowFixture f(28, {}, false, "COM9\n");
     EXPECT_EQ(f.window->link().portName(), "COM9");

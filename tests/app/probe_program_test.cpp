@@ -2,13 +2,17 @@
 // register written through the confirmed, journalled path; a refused value
 // puts nothing on the wire.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/folders.h"
+#include "settings/journal_reader.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_root.h"
@@ -84,6 +88,47 @@ TEST(ProbeWrite, ExitsZeroOnlyWhenTheEchoConfirmsAndJournalsTheWrite) {
         const std::string journal = TempRoot::readFile(platform::journalFolder() + "/SN22017.csv");
         EXPECT_EQ(journal.empty(), c.wire.empty()) << journal;
     }
+}
+
+// kill -9 while the echo of a write is on its way: the write reached the
+// valve, and the journal says so, with its outcome unknown.
+TEST(ProbeWrite, AWriteKilledInFlightLeavesItsSendingLine) {
+    TempRoot root;
+    platform::createProgramFolders();
+    SimProcess::Options options;
+    options.writeLog = true;
+    options.extraArguments = {"--delay-write-echo", "5000"};
+    SimProcess sim(options);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string command = "exec '" PROBE_PATH "' --port '" + sim.linkPath() +
+                                    "' --write 117=2600 </dev/null >/dev/null 2>&1";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sim.writeLog().empty() && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(5000);
+    }
+    ::kill(pid, SIGKILL);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(raw)) << "the probe ended before it was killed";
+    ASSERT_EQ(sim.writeLog(), std::vector<std::string>{"write 117 2600 stored echo"})
+        << "the write reached the valve (its echo 5 s late)";
+
+    const auto reading =
+        settings::readJournal(settings::journalPath(platform::journalFolder(), 22017));
+    EXPECT_EQ(reading.skippedLines, 0);
+    ASSERT_EQ(reading.records.size(), 1u);
+    const settings::JournalRecord& write = reading.records[0];
+    EXPECT_EQ(write.tool, "flowdeck-probe");
+    EXPECT_EQ(write.reg, 117);
+    EXPECT_EQ(write.value, 2600);
+    EXPECT_EQ(write.before, 4000) << "the probe reads the register before writing it";
+    EXPECT_EQ(write.outcome, settings::WriteOutcome::Unknown);
+    EXPECT_EQ(write.outcomeText, "outcome unknown (interrupted)");
 }
 
 TEST(ProbeWrite, HelpAndBadArguments) {

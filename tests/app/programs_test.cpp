@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -68,6 +70,38 @@ TEST(Programs, ASecondFlowdeckIsRefusedAndTouchesNothing) {
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("Flowdeck is already running."), std::string::npos) << second.err;
     EXPECT_EQ(snapshot(root.path()), before);
+}
+
+// Whatever stands at the lock's name in place of a regular file stops the
+// start with a message: without the lock two instances could share the
+// folder unseen. A link is not followed, so its target is not created.
+TEST(Programs, ALockThatIsNotARegularFileStopsTheStart) {
+    TempRoot root;
+    ASSERT_TRUE(platform::createProgramFolders());
+    const std::string lock = platform::instanceLockPath();
+    const std::string target = root.path() + "/created-through-the-link";
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { return ::mkdir(lock.c_str(), 0700) == 0; }},
+        {"a symbolic link", [&] { return ::symlink(target.c_str(), lock.c_str()) == 0; }},
+        {"a FIFO", [&] { return ::mkfifo(lock.c_str(), 0600) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        const ProgramRun flowdeck = run(root, FLOWDECK_PATH);
+        EXPECT_EQ(flowdeck.status, 1);
+        EXPECT_NE(flowdeck.err.find("Flowdeck cannot lock its data folder: " + lock + " is " +
+                                    c.what + ", not a regular file."),
+                  std::string::npos)
+            << flowdeck.err;
+        EXPECT_NE(::access(target.c_str(), F_OK), 0);
+        ::rmdir(lock.c_str());
+        ::unlink(lock.c_str());
+    }
 }
 
 TEST(Programs, ThePipeAsCommConfigIsRefusedByTheProbe) {

@@ -19,6 +19,7 @@
 #include "app/tools/download_tool.h"
 #include "dialogs/file_chooser.h"
 #include "platform/folders.h"
+#include "settings/journal_reader.h"
 #include "settings/register_map.h"
 #include "settings/settings_file.h"
 #include "tests/app/main_window_fixture.h"
@@ -85,8 +86,9 @@ struct Bench {
     }
 
     std::vector<std::string> wire() const { return lines(TempRoot::readFile(writeLog)); }
-    std::vector<std::string> journal() const {
-        return lines(TempRoot::readFile(platform::journalFolder() + "/SN22017.csv"));
+    std::vector<settings::JournalRecord> journal() const {
+        return settings::readJournal(settings::journalPath(platform::journalFolder(), 22017))
+            .records;
     }
 
     // The valve's settings as the monitoring cycle read them, with changes.
@@ -281,12 +283,15 @@ TEST(DownloadSettings, AWholeDownloadIsStoredReadBackAndJournalled) {
                                 "write 101 411 stored echo", "write 117 3500 stored echo",
                                 "write 127 65436 stored echo", "write 176 4660 stored echo"}));
     const auto journal = bench.journal();
-    ASSERT_EQ(journal.size(), 5u);
-    EXPECT_NE(journal[2].find(",Download Valve Settings,117,max_flow," +
-                              std::to_string(before[17]) + ",3500,confirmed,"),
-              std::string::npos)
-        << journal[2];
-    EXPECT_NE(journal[4].find(",176,save_data_command,,4660,confirmed,store"), std::string::npos);
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_EQ(journal[1].tool, "Download Valve Settings");
+    EXPECT_EQ(journal[1].reg, 117);
+    EXPECT_EQ(journal[1].before, before[17]);
+    EXPECT_EQ(journal[1].value, 3500);
+    EXPECT_EQ(journal[1].outcome, settings::WriteOutcome::Confirmed);
+    EXPECT_EQ(journal[3].reg, 176);
+    EXPECT_TRUE(journal[3].store);
+    EXPECT_EQ(journal[3].outcome, settings::WriteOutcome::Confirmed);
 
     // The backup holds the valve as it was, named by its serial number and
     // the (test) clock's time.

@@ -2,15 +2,20 @@
 // its exit status and what reached the wire.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/folders.h"
+#include "settings/journal_reader.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/temp_root.h"
 
@@ -159,6 +164,7 @@ TEST(SettingsProgram, BadUsageABadFileOrNoControllerExitWithTwoAndWriteNothing) 
     const std::string port = " --port '" + sim.linkPath() + "'";
     TempRoot::writeFile(root.path() + "/text.dat", "1 2 three");
     TempRoot::writeFile(root.path() + "/short.dat", "1 2 3 ");
+    TempRoot::writeFile(root.path() + "/empty.dat", "");
     struct Case {
         std::string args;
         const char* says;
@@ -173,6 +179,8 @@ TEST(SettingsProgram, BadUsageABadFileOrNoControllerExitWithTwoAndWriteNothing) 
         {"download '" + root.path() + "/text.dat' --yes" + port, "not a whole number"},
         {"download '" + root.path() + "/short.dat' --yes" + port, "holds 3 numbers"},
         {"diff '" + root.path() + "/missing.dat' valve" + port, "could not be opened"},
+        {"diff '" + root.path() + "/empty.dat' '" + root.path() + "/short.dat'",
+         "empty.dat holds no numbers, so it is no settings file"},
         {"read --port '" + root.path() + "/no-such-port'", "no-such-port"},
     };
     for (const Case& c : cases) {
@@ -183,6 +191,87 @@ TEST(SettingsProgram, BadUsageABadFileOrNoControllerExitWithTwoAndWriteNothing) 
     }
     EXPECT_TRUE(sim.writeLog().empty());
     EXPECT_EQ(settingsTool(root, "--help").status, 0);
+}
+
+// read -o writes a regular file or nothing: a device, FIFO, folder or link
+// at the path is refused with status 2 and left as it was, and a file that
+// happens to be named like a temporary file is not touched.
+TEST(SettingsProgram, ReadOutputThatIsNotARegularFileIsRefusedAndLeftAlone) {
+    TempRoot root;
+    SimProcess sim(simWith({}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    const std::string victim = root.path() + "/victim.txt";
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        mode_t type;
+    };
+    const std::vector<Case> cases = {
+        {"a device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+         },
+         S_IFCHR},
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, S_IFIFO},
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, S_IFDIR},
+        {"a symbolic link",
+         [&](const std::string& p) { return ::symlink(victim.c_str(), p.c_str()) == 0; }, S_IFLNK},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot::writeFile(victim, "keep me");
+        const std::string output = root.path() + "/out" + std::to_string(++n);
+        if (!c.make(output)) {
+            EXPECT_EQ(c.type, S_IFCHR) << "could not be made";  // containers may forbid nodes
+            continue;
+        }
+        const ToolRun run = settingsTool(root, "read -o '" + output + "'" + port);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(output + " could not be written: it is " + c.what +
+                               ", not a regular file."),
+                  std::string::npos)
+            << run.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(output.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(TempRoot::readFile(victim), "keep me");
+    }
+    const std::string file = root.path() + "/valve.dat";
+    TempRoot::writeFile(file + ".new", "someone else's file");
+    ASSERT_EQ(settingsTool(root, "read -o '" + file + "'" + port).status, 0);
+    EXPECT_EQ(TempRoot::readFile(file + ".new"), "someone else's file");
+    const std::string text = TempRoot::readFile(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 120);
+}
+
+// After a write whose echo never came, the valve's value is in doubt: the
+// restore's journal line says "unknown" as the value before, not the
+// backup's value.
+TEST(SettingsProgram, ARestoreAfterAnUnansweredWriteJournalsTheValueBeforeAsUnknown) {
+    TempRoot root;
+    SimProcess sim(simWith({"--drop-write-echo", "3"}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    const std::string file = root.path() + "/valve.dat";
+    ASSERT_EQ(settingsTool(root, "read -o '" + file + "'" + port).status, 0);
+    TempRoot::writeFile(file, changed(TempRoot::readFile(file), {{1, 411}, {2, 1001}, {17, 3500}}));
+    const ToolRun run = settingsTool(root, "download '" + file + "' --yes --pace-ms 0" + port);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(sim.writeLog(), (std::vector<std::string>{
+                                  "write 101 411 stored echo", "write 102 1001 stored echo",
+                                  "write 117 3500 stored none", "write 101 410 stored echo",
+                                  "write 102 1000 stored echo", "write 117 4000 stored echo"}))
+        << run.err;
+    const auto records =
+        settings::readJournal(settings::journalPath(platform::journalFolder(), 22017)).records;
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[2].outcome, settings::WriteOutcome::NoReply);
+    EXPECT_EQ(records[2].before, 4000);
+    EXPECT_EQ(records[3].before, 411) << "confirmed by its echo";
+    EXPECT_EQ(records[4].before, 1001);
+    EXPECT_EQ(records[5].reg, 117);
+    EXPECT_EQ(records[5].before, std::nullopt) << "the valve held 3500, not the backup's 4000";
+    EXPECT_EQ(records[5].outcome, settings::WriteOutcome::Confirmed);
 }
 
 }  // namespace

@@ -147,7 +147,9 @@ TEST_F(CsvExportTest, CsvFileIsOnlyLeftForAnExportedLog) {
     const datalog::CsvExportResult unwritable =
         datalog::exportLogToCsvFile(path("known.log"), path("no-such-folder/known.csv"));
     EXPECT_EQ(unwritable.error, CsvExportError::WriteFailed);
-    EXPECT_EQ(unwritable.errorText, "The CSV file could not be created.");
+    EXPECT_EQ(unwritable.errorText,
+              "The CSV file could not be created: " + path("no-such-folder/known.csv") +
+                  ": No such file or directory.");
 
     std::ostream broken(nullptr);  // every write fails
     EXPECT_EQ(datalog::exportLogToCsv(path("known.log"), broken).error,

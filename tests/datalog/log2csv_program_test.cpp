@@ -2,11 +2,13 @@
 // standard output, a damaged end, files that are not logs, bad arguments.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,12 +125,66 @@ TEST_F(Log2CsvTest, NeverWritesOverAnInput) {
     EXPECT_EQ(datalog_test::fileSize(path("b.log")), 2 * 44);
     EXPECT_EQ(datalog_test::fileSize(path("c.log")), 3 * 44);
     EXPECT_EQ(datalog_test::fileSize(path("d.log")), 4 * 44);
+}
 
-    // A dangling link as the output makes a new file: no input is at risk.
-    ASSERT_EQ(::symlink(path("new.csv").c_str(), path("f.csv").c_str()), 0);
-    const ProgramRun made = run("-o " + path("f.csv") + " " + path("a.log"));
-    EXPECT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(lineCount(TempRoot::readFile(path("new.csv"))), 2u);
+// What can stand at an output's name is never written through, never waited
+// on and never replaced: only a regular file (or nothing) takes the CSV.
+TEST_F(Log2CsvTest, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs) {
+    writeGoodLog("a.log", 1);
+    TempRoot::writeFile(path("victim.txt"), "keep me");
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        mode_t type;
+        const char* kind;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a victim",
+         [&](const std::string& p) {
+             return ::symlink(path("victim.txt").c_str(), p.c_str()) == 0;
+         },
+         S_IFLNK, "a symbolic link"},
+        {"a link to nothing",
+         [&](const std::string& p) { return ::symlink(path("new.csv").c_str(), p.c_str()) == 0; },
+         S_IFLNK, "a symbolic link"},
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, S_IFIFO,
+         "a FIFO"},
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, S_IFDIR,
+         "a folder"},
+        {"a device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+         },
+         S_IFCHR, "a device"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string output = path("out" + std::to_string(++n) + ".csv");
+        if (!c.make(output)) {
+            EXPECT_EQ(c.type, S_IFCHR) << "could not be made";  // containers may forbid nodes
+            continue;
+        }
+        const ProgramRun r = run("-o " + output + " " + path("a.log"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(output + " is " + c.kind + ", not a regular file"), std::string::npos)
+            << r.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(output.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(TempRoot::readFile(path("victim.txt")), "keep me");
+        EXPECT_EQ(datalog_test::fileSize(path("new.csv")), -1) << "nothing made through a link";
+    }
+    // A plain file there is replaced, with the mode of every file of ours.
+    TempRoot::writeFile(path("plain.csv"), "old");
+    const mode_t old = ::umask(0);
+    const ProgramRun r = run("-o " + path("plain.csv") + " " + path("a.log"));
+    ::umask(old);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lineCount(TempRoot::readFile(path("plain.csv"))), 2u);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("plain.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(Log2CsvTest, PipesAndFoldersAreRefusedWithoutWaiting) {

@@ -139,15 +139,25 @@ TEST(LogHealth, APipeOrFolderWhereTheLogBelongsIsRefusedAtOnce) {
     ASSERT_TRUE(platform::makeFolders(platform::dataFolder()));
     const std::string fifo = platform::dataFolder() + "fifo.log";
     const std::string folder = platform::dataFolder() + "folder.log";
+    // A link at the hour's name is never followed: the text file it points
+    // to is neither cut to whole records nor appended to.
+    const std::string victim = root.path() + "/notes.txt";
+    const std::string link = platform::dataFolder() + "link.log";
+    const std::string dangling = platform::dataFolder() + "dangling.log";
+    TempRoot::writeFile(victim, "a text file of 50 bytes, not a multiple of 44 ...\n");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    for (const std::string& path : {fifo, folder}) {
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink((root.path() + "/made.log").c_str(), dangling.c_str()), 0);
+    for (const std::string& path : {fifo, folder, link, dangling}) {
         int error = 0;
         EXPECT_EQ(datalog::appendSampleToFile(path, datalog_test::sample(1), true, &error),
                   AppendOutcome::OpenFailed)
             << path;
         EXPECT_EQ(error, datalog::kLogNotARegularFile) << path;
     }
+    EXPECT_EQ(TempRoot::readFile(victim), "a text file of 50 bytes, not a multiple of 44 ...\n");
+    EXPECT_EQ(datalog_test::fileSize(root.path() + "/made.log"), -1);
     int error = 0;
     EXPECT_EQ(datalog::appendSampleToFile(root.path() + "/gone/x.log", datalog_test::sample(1),
                                           true, &error),

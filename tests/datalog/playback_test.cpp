@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "datalog/csv_export.h"
 #include "datalog/log_file_name.h"
 #include "platform/folders.h"
 #include "tests/datalog/log_fixtures.h"
@@ -214,6 +216,54 @@ TEST_F(PlaybackTest, FileWithoutRecordsOrUnreadableIsAnErrorAndChangesNothing) {
     EXPECT_EQ(session_.path(), good);
     EXPECT_EQ(session_.position(), 12);
     EXPECT_EQ(chart_.clears, 1);
+}
+
+// Play Back refuses what the CSV export refuses, with the same words, and
+// keeps the file it had.
+TEST_F(PlaybackTest, FilesThatAreNotLogsAreRefusedAsTheCsvExportRefusesThem) {
+    const std::string good = logOf(20);
+    ASSERT_EQ(session_.openFile(good), LogFileError::None);
+    EXPECT_EQ(session_.errorText(), "");
+    const int clears = chart_.clears;
+    struct Case {
+        const char* what;
+        std::vector<datalog::LiveSample> records;
+    };
+    std::vector<datalog::LiveSample> zeros(1000);  // a file of nothing but zero bytes
+    const std::vector<Case> cases = {
+        {"dates in 1911", datalog_test::numberedSamples(3, -1861920000)},
+        {"all zeros", zeros},
+        {"times three days apart",
+         {datalog_test::sample(kFirstTime), datalog_test::sample(kFirstTime + 3 * 86400)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = root_.path() + "/bad.log";
+        datalog_test::writeLog(path, c.records);
+        EXPECT_EQ(session_.openFile(path), LogFileError::NotALog);
+        std::ostringstream ignored;
+        EXPECT_EQ(session_.errorText(), datalog::exportLogToCsv(path, ignored).errorText);
+        EXPECT_EQ(session_.path(), good);
+        EXPECT_EQ(chart_.clears, clears) << "the chart keeps what it showed";
+    }
+}
+
+TEST_F(PlaybackTest, TheTimeAxisNeverRunsBackwards) {
+    const std::string path = root_.path() + "/clock-set-back.log";
+    // The PC's clock went back 5 s after the second record.
+    datalog_test::writeLog(path, {datalog_test::sample(kFirstTime, {{0, 0}}),
+                                  datalog_test::sample(kFirstTime + 1, {{0, 1}}),
+                                  datalog_test::sample(kFirstTime - 4, {{0, 2}}),
+                                  datalog_test::sample(kFirstTime - 3, {{0, 3}}),
+                                  datalog_test::sample(kFirstTime + 2, {{0, 4}})});
+    ASSERT_EQ(session_.openFile(path), LogFileError::None);
+    EXPECT_EQ(chart_.times, (std::vector<std::time_t>{kFirstTime, kFirstTime + 1, kFirstTime + 1,
+                                                      kFirstTime + 1, kFirstTime + 2}));
+    // The records keep their place and their values.
+    session_.moveTo(2);
+    session_.showPosition();
+    EXPECT_EQ(shownRecord(), 2);
+    EXPECT_EQ(chart_.cursor, 3);
 }
 
 TEST(PlaybackOpenFile, DayPatternAndStartFolder) {

@@ -2,11 +2,16 @@
 // escaping, and one instance per data folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display_text.h"
 #include "platform/folders.h"
@@ -57,6 +62,102 @@ TEST(RegularFile, OnlyRegularFilesOpenAndNothingBlocks) {
             ::close(fd);
         }
     }
+}
+
+// Hostile entries at a name the program chose: a FIFO, links to a victim and
+// to nothing, a folder and a device. Each is refused at once for appending,
+// for replacing and for locking, named in the reason, and left as it was.
+TEST(ChosenNames, WhatIsNotARegularFileIsRefusedAndLeftAlone) {
+    TempRoot root;
+    const std::string victim = root.path() + "/victim.txt";
+    const std::string absent = root.path() + "/made-through-a-link";
+    struct Entry {
+        const char* kind;
+        std::function<bool(const std::string&)> make;
+        mode_t type;
+    };
+    const std::vector<Entry> entries = {
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, S_IFIFO},
+        {"a symbolic link",
+         [&](const std::string& p) { return ::symlink(victim.c_str(), p.c_str()) == 0; }, S_IFLNK},
+        {"a symbolic link",
+         [&](const std::string& p) { return ::symlink(absent.c_str(), p.c_str()) == 0; }, S_IFLNK},
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, S_IFDIR},
+        {"a device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+         },
+         S_IFCHR},
+    };
+    // Each use of a name, and the reason it gives.
+    using Use = std::function<std::string(const std::string&)>;
+    const std::vector<std::pair<const char*, Use>> uses = {
+        {"append",
+         [](const std::string& p) {
+             platform::FileError error;
+             EXPECT_LT(platform::openForAppending(p, error), 0);
+             return error.text(p);
+         }},
+        {"replace",
+         [](const std::string& p) {
+             platform::FileError error;
+             EXPECT_FALSE(platform::replaceFile(p, "new", error));
+             return error.text(p);
+         }},
+        {"lock",
+         [](const std::string& p) {
+             InstanceLock lock(p);
+             EXPECT_EQ(lock.acquire(), InstanceLock::Result::Failed);
+             return lock.problem();
+         }},
+    };
+    int n = 0;
+    for (const Entry& e : entries) {
+        for (const auto& [use, run] : uses) {
+            SCOPED_TRACE(std::string(e.kind) + ", " + use);
+            const std::string path = root.path() + "/name" + std::to_string(++n);
+            TempRoot::writeFile(victim, "keep me");
+            if (!e.make(path)) {
+                EXPECT_EQ(e.type, S_IFCHR) << "could not be made";  // containers may forbid nodes
+                continue;
+            }
+            EXPECT_EQ(run(path), path + " is " + e.kind + ", not a regular file");
+            struct stat st {};
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, e.type);
+            EXPECT_EQ(TempRoot::readFile(victim), "keep me");
+            EXPECT_NE(::access(absent.c_str(), F_OK), 0);
+        }
+    }
+    // Nothing but the entries and the victim: no temporary file stays.
+    EXPECT_EQ(QDir(QString::fromStdString(root.path()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .filter(".name")
+                  .size(),
+              0);
+}
+
+TEST(ChosenNames, FoldersAndFilesGetTheirModesWhateverTheUmask) {
+    TempRoot root;
+    const mode_t old = ::umask(0);
+    const bool made = platform::makeFolders(root.path() + "/a/b");
+    platform::FileError error;
+    const int fd = platform::openForAppending(root.path() + "/a/b/appended", error);
+    const bool replaced = platform::replaceFile(root.path() + "/a/b/replaced", "x", error);
+    ::umask(old);
+    ASSERT_TRUE(made);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(replaced);
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(modeOf(root.path() + "/a"), 0700u);
+    EXPECT_EQ(modeOf(root.path() + "/a/b"), 0700u);
+    EXPECT_EQ(modeOf(root.path() + "/a/b/appended"), 0644u);
+    EXPECT_EQ(modeOf(root.path() + "/a/b/replaced"), 0644u);
+    EXPECT_EQ(TempRoot::readFile(root.path() + "/a/b/replaced"), "x");
 }
 
 TEST(DisplayText, EscapesWhatCannotBeShown) {

@@ -97,12 +97,19 @@ TEST(CommConfig, RefusesLongAndBadNamesAndSpecialFiles) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::string folder = root.path() + "/folder.dat";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    for (const std::string& special : {fifo, folder}) {
+    // A link is not followed either way: the file it names is neither read
+    // as the port name nor overwritten.
+    const std::string victim = root.path() + "/victim.txt";
+    TempRoot::writeFile(victim, "COM7");
+    const std::string link = root.path() + "/link.dat";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    for (const std::string& special : {fifo, folder, link}) {
         const serial::PortNameRead read = serial::readPortNameFile(special);
         EXPECT_EQ(read.status, PortNameStatus::NotARegularFile) << special;
         EXPECT_NE(read.message.find("not a regular file"), std::string::npos) << read.message;
         EXPECT_FALSE(serial::writePortName(special, "COM1")) << special;
     }
+    EXPECT_EQ(TempRoot::readFile(victim), "COM7");
 }
 
 TEST(CommConfig, StartupFallsBackToCom2OnlyWhenTheFileNamesNoPort) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,88 @@ TEST(SerialPort, ReportsWhyAnOpenFailed) {
         EXPECT_EQ(port.lastOpenFailure(), c.failure) << c.name;
         EXPECT_FALSE(port.isOpen());
     }
+}
+
+// The user's own terminal is no port: requests would go to the screen and
+// the terminal would be left raw and exclusive. Other pseudo-terminals (a
+// simulator's line) are ports like any other.
+TEST(SerialPort, RefusesTheUsersOwnTerminal) {
+    struct stat tty {};
+    if (::stat("/dev/tty", &tty) == 0) {
+        SerialPort port;
+        EXPECT_FALSE(port.open(PortConfig("/dev/tty")));
+        EXPECT_EQ(port.lastOpenFailure(), OpenFailure::UsersTerminal);
+        EXPECT_NE(serial::describeOpenFailure(OpenFailure::UsersTerminal, "/dev/tty", "/dev/tty")
+                      .find("is the terminal this program runs in"),
+                  std::string::npos);
+    }
+
+    // A terminal on standard input, output or error.
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        PtyPair pty;
+        const int saved = ::dup(standard);
+        const int terminal = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ::dup2(terminal, standard);
+        SerialPort port;
+        const bool opened = port.open(PortConfig(pty.slavePath()));
+        const OpenFailure failure = port.lastOpenFailure();
+        ::dup2(saved, standard);
+        ::close(saved);
+        ::close(terminal);
+        EXPECT_FALSE(opened) << standard;
+        EXPECT_EQ(failure, OpenFailure::UsersTerminal) << standard;
+    }
+
+    // The controlling terminal, even with no standard descriptor on it.
+    PtyPair pty;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int terminal = ::open(pty.slavePath().c_str(), O_RDWR);
+        if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) {
+            ::_exit(2);
+        }
+        ::close(terminal);
+        const int null = ::open("/dev/null", O_RDWR);
+        for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            ::dup2(null, standard);
+        }
+        SerialPort port;
+        const bool refused = !port.open(PortConfig(pty.slavePath())) &&
+                             port.lastOpenFailure() == OpenFailure::UsersTerminal;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the pty could not be made the controlling terminal";
+
+    // Another pseudo-terminal is a port.
+    SerialPort port;
+    EXPECT_TRUE(port.open(PortConfig(pty.slavePath())));
+}
+
+// Exclusive use belongs to the terminal, not to the descriptor: it is given
+// up on closing, or a pseudo-terminal whose other end stays open would stay
+// locked against every later program.
+TEST(SerialPort, GivesUpExclusiveUseOnClosing) {
+    PtyPair pty;
+    const auto exclusive = [&] {
+        const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            return errno == EBUSY ? 1 : -1;  // refused: exclusive
+        }
+        int flag = -1;
+        ::ioctl(fd, TIOCGEXCL, &flag);
+        ::close(fd);
+        return flag;
+    };
+    SerialPort port;
+    ASSERT_TRUE(port.open(PortConfig(pty.slavePath())));
+    EXPECT_EQ(exclusive(), 1);
+    port.close();
+    EXPECT_EQ(exclusive(), 0);
 }
 
 TEST(SerialPort, LowersDtrAndRtsAfterEachOpen) {
