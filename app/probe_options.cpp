@@ -47,8 +47,7 @@ std::string checkWrite(std::string_view spec, ProbeOptions::Write& write) {
     }
     const settings::ParsedValue parsed = settings::parseWordText(*word, valueText);
     if (!parsed) {
-        return std::string(settings::parameterName(*word)) + " (register " + std::to_string(*reg) +
-               "): " + parsed.refusal;
+        return settings::wordTitle(*word) + ": " + parsed.refusal;
     }
     write = {*reg, *parsed.value};
     return {};

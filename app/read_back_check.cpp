@@ -26,10 +26,8 @@ std::string ReadBackCheck::check(const settings::SettingsImage& readBack, int se
             continue;
         }
         lines.append("\n")
-            .append(settings::parameterName(word))
-            .append(" (register ")
-            .append(std::to_string(settings::registerOfWord(word)))
-            .append("): confirmed ")
+            .append(settings::wordTitle(word))
+            .append(": confirmed ")
             .append(std::to_string(settings::shownValue(word, value)))
             .append(", read back ")
             .append(std::to_string(settings::shownValue(word, read)));

@@ -111,9 +111,8 @@ class ValveLine {
 class Progress {
   public:
     void word(const settings::RunWord& w) {
-        last_ = std::string(settings::parameterName(w.word)) + " (register " +
-                std::to_string(settings::registerOfWord(w.word)) +
-                ") = " + std::to_string(settings::shownValue(w.word, w.value));
+        last_ = settings::wordTitle(w.word) + " = " +
+                std::to_string(settings::shownValue(w.word, w.value));
     }
     void step(int done, int total) {
         if (done == 0) {

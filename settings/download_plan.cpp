@@ -23,10 +23,8 @@ std::vector<WordDifference> differingWords(const SettingsImage& first, const Set
 }
 
 std::string describeChange(const WordDifference& change) {
-    return std::string(parameterName(change.word)) + " (register " +
-           std::to_string(registerOfWord(change.word)) +
-           "): " + std::to_string(shownValue(change.word, change.first)) + " -> " +
-           std::to_string(shownValue(change.word, change.second));
+    return wordTitle(change.word) + ": " + std::to_string(shownValue(change.word, change.first)) +
+           " -> " + std::to_string(shownValue(change.word, change.second));
 }
 
 std::vector<RunWord> DownloadPlan::runWords() const {

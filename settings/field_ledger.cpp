@@ -15,7 +15,7 @@ FieldCommit FieldLedger::commit(int word, std::string_view text) const {
     const ParsedValue parsed = parseWordText(word, text);
     if (!parsed) {
         return {FieldCommit::Action::Refuse, 0,
-                std::string(parameterName(word)) + ": " + parsed.refusal + " Nothing was sent."};
+                wordTitle(word) + ": " + parsed.refusal + " Nothing was sent."};
     }
     const auto found = pending_.find(word);
     const std::int32_t newest = found != pending_.end() ? found->second : confirmedValue(word);

@@ -29,9 +29,7 @@ ParsedValue parseRegisterRowText(int word, std::string_view text, int settingsWo
                 "This valve has no register " + std::to_string(registerOfWord(word)) + "."};
     }
     if (isCommandWord(word)) {
-        return {std::nullopt, std::string(parameterName(word)) + " (register " +
-                                  std::to_string(registerOfWord(word)) +
-                                  ") is the store command: use Save."};
+        return {std::nullopt, wordTitle(word) + " is the store command: use Save."};
     }
     ParsedValue parsed = parseWordText(word, text);
     // 0 is the broadcast address: every controller on the line would take

@@ -1,6 +1,7 @@
 #include "settings/register_map.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace settings {
 
@@ -283,6 +284,33 @@ std::optional<int> wordOfName(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::string wordLabel(int word) {
+    const SettingsWordInfo& info = wordInfo(word);
+    if (info.field && info.field->label[0] != '\0') {
+        // "Gain" alone says little: "Feed Forward Point 3 Gain".
+        const std::string group = info.field->group;
+        return group.empty() ? info.field->label : group + " " + info.field->label;
+    }
+    std::string label;
+    bool wordStart = true;
+    for (const char c : std::string_view(info.name)) {
+        if (c == '_') {
+            label += ' ';
+            wordStart = true;
+            continue;
+        }
+        label += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        wordStart = false;
+    }
+    return label;
+}
+
+std::string wordTitle(int word) {
+    std::string title = wordLabel(word);
+    title.append(" (register ").append(std::to_string(registerOfWord(word))).append(")");
+    return title;
 }
 
 std::optional<int> wordOfRegister(int reg) {

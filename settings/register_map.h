@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +97,13 @@ const SettingsWordInfo& wordInfo(int word);
 inline const char* parameterName(int word) {
     return wordInfo(word).name;
 }
+
+// How messages name a word: its Calibration Data label where the form has
+// one ("Maximum Flow", "Feed Forward Point 3 Gain"), else its parameter name
+// in words ("Serial Number").
+std::string wordLabel(int word);
+// The label with the register: "Maximum Flow (register 117)".
+std::string wordTitle(int word);
 
 std::optional<int> wordOfName(std::string_view name);
 std::optional<int> wordOfRegister(int reg);

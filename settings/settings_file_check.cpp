@@ -133,8 +133,7 @@ SettingsFileContents checkSettingsText(std::string_view text, const std::string&
         }
         const ParsedValue value = parseFileWord(k, token);
         if (!value) {
-            contents.refusal = path + ": " + parameterName(k) + " (register " +
-                               std::to_string(registerOfWord(k)) + ") is " + shownToken(token) +
+            contents.refusal = path + ": " + wordTitle(k) + " is " + shownToken(token) +
                                ", outside its range " + acceptedRange(k) + ".";
             return contents;
         }

@@ -1,6 +1,7 @@
 #include "settings/write_run.h"
 
 #include "settings/register_map.h"
+#include "settings/sentence.h"
 #include "settings/value_text.h"
 
 namespace settings {
@@ -37,8 +38,7 @@ WriteRun::WriteRun(std::vector<RunWord> words, int settingsWordCount, bool store
                        " is the store command and is never written as a setting; nothing was "
                        "sent.";
         } else if (!sendable(w.word, w.value)) {
-            refusal_ = std::string(parameterName(w.word)) + " (register " +
-                       std::to_string(registerOfWord(w.word)) + "): " + std::to_string(w.value) +
+            refusal_ = wordTitle(w.word) + ": " + std::to_string(w.value) +
                        " is out of range; nothing was sent.";
         }
         if (!refusal_.empty()) {
@@ -82,11 +82,10 @@ void WriteRun::failed(const std::string& why) {
     const std::string counts =
         std::to_string(written_) + " of " + std::to_string(total()) + " written";
     if (step->store) {
-        failure_ = counts + ", not stored: the store command was " + why + ".";
+        failure_ = endSentence(counts + ", not stored: the store command was " + why);
         return;
     }
-    failure_ = counts + ", not stored. " + parameterName(step->word) + " (register " +
-               std::to_string(step->reg) + ") failed: " + why + ".";
+    failure_ = endSentence(counts + ", not stored. " + wordTitle(step->word) + " failed: " + why);
 }
 
 }  // namespace settings

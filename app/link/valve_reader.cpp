@@ -2,6 +2,7 @@
 
 #include "modbus/request_frames.h"
 #include "settings/register_map.h"
+#include "settings/sentence.h"
 
 namespace app {
 
@@ -101,7 +102,8 @@ void ValveReader::fail(const modbus::TransactionOutcome& outcome, const std::str
                                 ? "the reply held " + std::to_string(outcome.words.size()) +
                                       " words, not the number asked for"
                                 : modbus::describe(outcome);
-    snapshot_.error = "The controller's " + what + " could not be read: " + why + ".";
+    snapshot_.error =
+        settings::endSentence("The controller's " + what + " could not be read: " + why);
     finish();
 }
 

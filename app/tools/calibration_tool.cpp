@@ -35,8 +35,7 @@ constexpr const char* kAccelOnText = "Accel schedule is ON.";
 constexpr const char* kAccelOffText = "Accel schedule is OFF.";
 
 std::string wordTitle(int word) {
-    return std::string(settings::parameterName(word)) + " (register " +
-           std::to_string(settings::registerOfWord(word)) + ")";
+    return settings::wordTitle(word);
 }
 
 // One open Calibration Data dialog and what it holds: the image (only
@@ -305,9 +304,8 @@ class CalibrationSession {
             const settings::ParsedValue parsed =
                 settings::parseWordText(word, dialog_->fieldText(word));
             if (!parsed) {
-                setStatus("Update All was not started. " +
-                          std::string(settings::parameterName(word)) + ": " + parsed.refusal +
-                          " Nothing was sent.");
+                setStatus("Update All was not started. " + settings::wordTitle(word) + ": " +
+                          parsed.refusal + " Nothing was sent.");
                 return;
             }
             runImage[static_cast<std::size_t>(word)] = *parsed.value;

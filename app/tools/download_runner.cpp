@@ -202,7 +202,7 @@ void DownloadRunner::restore(const DownloadReport& stopped,
                           " from the backup " + backup + ":";
             for (const auto& w : *restored) {
                 report.text.append(" ")
-                    .append(settings::parameterName(w.word))
+                    .append(settings::wordTitle(w.word))
                     .append(" ")
                     .append(std::to_string(settings::shownValue(w.word, w.value)))
                     .append(";");

@@ -55,8 +55,7 @@ class ValveSettingsSession {
         }
         const int word = *row;
         if (!dialog_->editModified()) {
-            dialog_->setStatus("Type a new value for " +
-                               std::string(settings::parameterName(word)) + " first.");
+            dialog_->setStatus("Type a new value for " + settings::wordTitle(word) + " first.");
             return;
         }
         const settings::ParsedValue parsed =
@@ -71,8 +70,7 @@ class ValveSettingsSession {
     }
 
     void changed(int word, std::int32_t value, const WriteReport& report) {
-        const std::string title = std::string(settings::parameterName(word)) + " (register " +
-                                  std::to_string(settings::registerOfWord(word)) + ")";
+        const std::string title = settings::wordTitle(word);
         if (!report.confirmed()) {
             if (report.held) {
                 // Read after the undecided write: what the valve holds.

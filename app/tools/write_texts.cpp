@@ -1,9 +1,11 @@
 #include "app/tools/write_texts.h"
 
+#include "settings/sentence.h"
+
 namespace app {
 
 std::string notConfirmedText(const std::string& what, const WriteReport& report) {
-    std::string text = what + " was not confirmed: " + report.text() + ".";
+    std::string text = settings::endSentence(what + " was not confirmed: " + report.text());
     if (report.outcome.result == modbus::TransactionResult::NoReply) {
         text = std::string(kTimeOutText) + "\n" + text;
     }

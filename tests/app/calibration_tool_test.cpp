@@ -147,8 +147,9 @@ TEST(CalibrationData, RefusedTextsSendNothingAndSayWhy) {
         // Update All with a refused text sends nothing either.
         typeInto(dialog, field(dialog, 164), "x");
         click(dialog, "button178");
-        EXPECT_NE(statusOf(dialog).find("Update All was not started. act_offset:"),
-                  std::string::npos)
+        EXPECT_NE(
+            statusOf(dialog).find("Update All was not started. Actuator Offset (register 116):"),
+            std::string::npos)
             << statusOf(dialog);
     });
     pumpUntil([] { return false; }, 300);
@@ -193,11 +194,11 @@ TEST(CalibrationData, ARunStopsAtTheFirstFailureWithoutStoring) {
     const Case cases[] = {
         {{"--refuse-write", "105"},
          6,
-         "5 of 76 written, not stored. pcd_offset (register 105) failed: refused by the "
+         "5 of 76 written, not stored. PCD Input Offset (register 105) failed: refused by the "
          "controller (exception 03, illegal data value)."},
         {{"--drop-write-echo", "3"},
          3,
-         "Communication Time-Out. Please try again.\n2 of 76 written, not stored. demand_gain "
+         "Communication Time-Out. Please try again.\n2 of 76 written, not stored. Flow Demand Gain "
          "(register 102) failed: no reply within 5000 ms; the valve now holds 1111."},
     };
     for (const Case& c : cases) {

@@ -243,7 +243,7 @@ TEST(ConfirmedWrite, ARunRefusedMidwayStoresNothingAndKeepsOnlyConfirmedWords) {
     EXPECT_FALSE(finished->succeeded());
     EXPECT_EQ(finished->written(), 2);
     EXPECT_EQ(finished->failureText(),
-              "2 of 4 written, not stored. demand_gain (register 102) failed: refused by the "
+              "2 of 4 written, not stored. Flow Demand Gain (register 102) failed: refused by the "
               "controller (exception 03, illegal data value).");
     EXPECT_EQ(confirmedWords, (std::vector<int>{0, 1}));
     EXPECT_EQ(image[0], 500);

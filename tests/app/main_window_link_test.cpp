@@ -267,7 +267,7 @@ TEST(ReadBackCheck, NamesEveryWordThatDiffersFromWhatWasConfirmed) {
     check.expect("Calibration Data", {{17, 2600}, {27, -100}, {76, 0x1234}});
     EXPECT_EQ(check.check(readBack, 120),
               "The valve's settings read back after Calibration Data differ from what it "
-              "confirmed:\nmax_flow (register 117): confirmed 2600, read back 2500");
+              "confirmed:\nMaximum Flow (register 117): confirmed 2600, read back 2500");
     EXPECT_EQ(check.check(readBack, 120), "") << "checked once, then forgotten";
     check.expect("Download", {{100, 5}});
     EXPECT_EQ(check.check(readBack, 76), "") << "a word the valve does not have";

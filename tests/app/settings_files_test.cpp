@@ -217,7 +217,7 @@ TEST(DownloadSettings, ABadFileIsRefusedWithItsReasonAndNothingIsSent) {
         {root + "/missing.dat", "could not be opened"},
         {root + "/text.dat", "not a whole number (\"three\" after 2 numbers)"},
         {root + "/short.dat", "holds 3 numbers; this valve has 120 settings words"},
-        {root + "/range.dat", "max_flow (register 117) is 70000, outside its range 0 to 65535"},
+        {root + "/range.dat", "Maximum Flow (register 117) is 70000, outside its range 0 to 65535"},
     };
     DialogAnswerer answerer({[&](QDialog& dialog) {
         EXPECT_FALSE(button(dialog, "button3").isEnabled()) << "no file loaded yet";
@@ -324,11 +324,12 @@ TEST(DownloadSettings, ARefusedWordStopsTheRunUnstoredAndRestorePutsTheValveBack
             QPushButton& restore = button(dialog, "buttonRestore");
             ASSERT_TRUE(pumpUntil([&] { return restore.isVisible(); }, 8000));
             const std::string status = textOf(dialog, "status135").toStdString();
-            EXPECT_EQ(status.rfind("2 of 4 written, not stored. max_flow (register 117) failed: "
-                                   "refused by the controller (exception 03, illegal data "
-                                   "value).",
-                                   0),
-                      0u)
+            EXPECT_EQ(
+                status.rfind("2 of 4 written, not stored. Maximum Flow (register 117) failed: "
+                             "refused by the controller (exception 03, illegal data "
+                             "value).",
+                             0),
+                0u)
                 << status;
             EXPECT_NE(status.find("Choose Restore to write back the 2 changed."),
                       std::string::npos);
@@ -380,7 +381,7 @@ TEST(DownloadSettings, ASilentControllerTimesOutWithoutAStore) {
             ASSERT_TRUE(timedOut) << textOf(dialog, "status135").toStdString();
             EXPECT_EQ(textOf(dialog, "status135").toStdString().substr(0, 110),
                       std::string("Communication Time-Out. Please try again.\n1 of 3 written, not "
-                                  "stored. demand_gain (register 102) failed: no reply")
+                                  "stored. Flow Demand Gain (register 102) failed: no reply")
                           .substr(0, 110));
             EXPECT_TRUE(button(dialog, "buttonRestore").isVisible());
             button(dialog, "button2").click();

@@ -147,8 +147,9 @@ TEST(SettingsProgram, ARefusedWordStopsTheRunAndTheChangedWordsAreRestored) {
 
     const ToolRun run = settingsTool(root, "download '" + file + "' --yes --pace-ms 0" + port);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("2 of 3 written, not stored. max_flow (register 117) failed: refused"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("2 of 3 written, not stored. Maximum Flow (register 117) failed: refused"),
+        std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("Restored 2 settings from the backup"), std::string::npos) << run.err;
     EXPECT_EQ(sim.writeLog(),

@@ -130,13 +130,14 @@ TEST(ValveSettings, AnUnconfirmedChangeIsReportedAndTheRowShowsWhatTheValveHolds
     };
     const Case cases[] = {
         {{"--refuse-write", "117"},
-         "Unable to write new value.\nmax_flow (register 117) was not confirmed: refused by the "
+         "Unable to write new value.\nMaximum Flow (register 117) was not confirmed: refused by "
+         "the "
          "controller (exception 03, illegal data value).",
          "4000"},
         // The controller carried the write out but its echo was lost: the
         // register is read again and the row shows the valve's value.
         {{"--drop-write-echo", "1"},
-         "Unable to write new value.\nCommunication Time-Out. Please try again.\nmax_flow "
+         "Unable to write new value.\nCommunication Time-Out. Please try again.\nMaximum Flow "
          "(register 117) was not confirmed: no reply within 5000 ms; the valve now holds 4100.",
          "4100"},
     };

@@ -12,7 +12,7 @@
 namespace {
 
 const QString kLong =
-    "Download stopped: 41 of 117 written, not stored. min_flow (register 118) failed: no reply "
+    "Download stopped: 41 of 117 written, not stored. Minimum Flow (register 118) failed: no reply "
     "within 1000 ms (turned away: 2 bad checksum). Communication Time-Out. Please try again.";
 
 bool wholeTextShown(const QLabel& label) {

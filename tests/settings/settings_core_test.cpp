@@ -171,7 +171,7 @@ TEST(WriteRun, StopsAtTheFirstFailureAndStoresOnlyAfterEveryWord) {
     EXPECT_FALSE(run.next()) << "nothing more is sent, the store command least of all";
     EXPECT_FALSE(run.succeeded());
     EXPECT_EQ(run.failureText(),
-              "1 of 3 written, not stored. stroke_offset (register 101) failed: no reply within "
+              "1 of 3 written, not stored. LVDT Offset (register 101) failed: no reply within "
               "1000 ms.");
 
     settings::WriteRun whole({{0, 1}}, 120, true);

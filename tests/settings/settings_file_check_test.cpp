@@ -40,10 +40,9 @@ TEST(SettingsFileCheck, RefusesWhatCannotGoIntoAValveWithTheReason) {
         {"too few", numbers(75), "holds 75 numbers; this valve has 76 settings words"},
         {"empty", "", "holds no numbers, so it is no settings file"},
         {"blanks only", " \n\t ", "holds no numbers, so it is no settings file"},
-        {"out of range", "0 70000 " + numbers(74),
-         "stroke_offset (register 101) is 70000, outside"},
+        {"out of range", "0 70000 " + numbers(74), "LVDT Offset (register 101) is 70000, outside"},
         {"huge", "0 99999999999999999999 " + numbers(74), "is 99999999999999999999, outside"},
-        {"minus on an unsigned word", "-1 " + numbers(75), "stroke_gain (register 100) is -1"},
+        {"minus on an unsigned word", "-1 " + numbers(75), "LVDT Gain (register 100) is -1"},
         {"more than any valve", numbers(121), "more than 120 numbers"},
     };
     for (const Case& c : cases) {
@@ -116,10 +115,11 @@ TEST(DownloadPlan, ListsWhatChangesAndKeepsTheIdentityWords) {
 
     const auto plan = settings::planDownload(valve, file, 81, false);
     ASSERT_EQ(plan.changes.size(), 1u);
-    EXPECT_EQ(settings::describeChange(plan.changes[0]), "max_flow (register 117): 4000 -> 3500");
+    EXPECT_EQ(settings::describeChange(plan.changes[0]),
+              "Maximum Flow (register 117): 4000 -> 3500");
     ASSERT_EQ(plan.kept.size(), 2u);
     EXPECT_EQ(plan.kept[0],
-              "serial_number (register 119): 22017 -> 12345 not taken: the valve keeps its own "
+              "Serial Number (register 119): 22017 -> 12345 not taken: the valve keeps its own "
               "serial number.");
     EXPECT_NE(plan.kept[1].find("never changes the valve's address"), std::string::npos);
     const auto words = plan.runWords();
