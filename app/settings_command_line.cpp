@@ -43,8 +43,10 @@ download  checks FILE, lists the words that will change and asks (unless
 --address N    the controller's Modbus address, 1 to 255 (default 1)
 
 Exit status: 0 success or no differences; 1 differences found, a download
-declined, or a run that failed (after restoring); 2 bad usage, a bad file or
-no controller (nothing was written to the valve).
+declined, or a run that failed and was fully restored; 2 bad usage, a bad
+file or no controller (nothing was written to the valve); 3 the valve was
+left changed: the restore after a failed run did not complete (the words
+that still differ from the backup are listed, and the backup file named).
 )";
 }
 

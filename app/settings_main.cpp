@@ -35,8 +35,9 @@ namespace {
 using app::SettingsCommand;
 
 constexpr int kSuccess = 0;
-constexpr int kDifferent = 1;  // differences found, declined, or a failed run
-constexpr int kTrouble = 2;    // bad usage, a bad file, no controller: nothing written
+constexpr int kDifferent = 1;    // differences found, declined, or a failed run
+constexpr int kTrouble = 2;      // bad usage, a bad file, no controller: nothing written
+constexpr int kLeftChanged = 3;  // a failed run whose restore did not complete
 constexpr const char* kTool = "flowdeck-settings";
 
 void say(const std::string& text) {
@@ -426,7 +427,7 @@ int downloadCommand(const SettingsCommand& command) {
         " changed settings from the backup...");
     std::optional<app::RestoreReport> restored;
     restoring = true;
-    runner.restore(*report, [&](const app::RestoreReport& r) {
+    runner.restore([&](const app::RestoreReport& r) {
         restored = r;
         loop.quit();
     });
@@ -435,7 +436,9 @@ int downloadCommand(const SettingsCommand& command) {
     }
     progress.end();
     say(restored->text);
-    return kDifferent;
+    // The valve is left changed when the restore did not complete: a
+    // script must not take that for an ordinary failed run.
+    return restored->ok ? kDifferent : kLeftChanged;
 }
 
 }  // namespace

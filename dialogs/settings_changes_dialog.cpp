@@ -30,7 +30,8 @@ SettingsChangesDialog::SettingsChangesDialog(QWidget* parent, const settings::Do
     list_->setHeaderLabels({"Setting", "Register", "Valve", "File"});
     for (const settings::WordDifference& change : plan.changes) {
         auto* row = new QTreeWidgetItem(list_);
-        row->setText(0, settings::parameterName(change.word));
+        row->setText(0, QString::fromStdString(settings::wordLabel(change.word)));
+        row->setToolTip(0, settings::parameterName(change.word));
         row->setText(1, QString::number(settings::registerOfWord(change.word)));
         row->setText(2, QString::number(settings::shownValue(change.word, change.first)));
         row->setText(3, QString::number(settings::shownValue(change.word, change.second)));
@@ -39,6 +40,23 @@ SettingsChangesDialog::SettingsChangesDialog(QWidget* parent, const settings::Do
     list_->setMinimumSize(420, 240);
 
     auto* layout = new QVBoxLayout(this);
+    const int valveSerial = plan.valve[settings::word::kSerialNumber];
+    const int fileSerial = plan.file[settings::word::kSerialNumber];
+    if (valveSerial != fileSerial) {
+        // Said first, not in a footnote: a file made from another valve
+        // carries that valve's calibration.
+        auto* other = new QLabel(
+            QString::fromStdString("This file holds the settings of another valve, S/N " +
+                                   std::to_string(fileSerial) + "; the valve on the line is S/N " +
+                                   std::to_string(valveSerial) + "."),
+            this);
+        other->setObjectName("otherValve");
+        other->setWordWrap(true);
+        QFont bold = other->font();
+        bold.setBold(true);
+        other->setFont(bold);
+        layout->addWidget(other);
+    }
     layout->addWidget(intro);
     layout->addWidget(list_);
     if (!plan.kept.empty()) {

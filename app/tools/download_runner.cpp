@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QTimer>
+#include <map>
+#include <memory>
 
 #include "platform/folders.h"
 #include "settings/register_map.h"
@@ -42,7 +44,15 @@ DownloadRunner::DownloadRunner(ValveWriter& writer, ValveReader& reader, const C
       reader_(reader),
       clock_(clock),
       config_(std::move(config)),
-      driver_(writer, clock, config_.paceMs) {}
+      driver_(writer, clock, config_.paceMs),
+      store_(writer, reader) {}
+
+DownloadRunner::~DownloadRunner() = default;
+
+const std::string& DownloadRunner::restorePointPath() const {
+    static const std::string none;
+    return restorePoint_ ? restorePoint_->backupPath : none;
+}
 
 bool DownloadRunner::saveBackup(std::string& error) {
     if (!platform::makeFolders(config_.backupFolder)) {
@@ -50,13 +60,12 @@ bool DownloadRunner::saveBackup(std::string& error) {
         return false;
     }
     const int serial = plan_.valve[settings::word::kSerialNumber];
-    report_.backupPath = backupPathFor(config_.backupFolder, serial, clock_.now());
-    if (!settings::writeSettingsFile(report_.backupPath, plan_.valve, plan_.settingsWordCount,
-                                     error)) {
-        error = report_.backupPath + ": " + error;
-        report_.backupPath.clear();
+    std::string path = backupPathFor(config_.backupFolder, serial, clock_.now());
+    if (!settings::writeSettingsFile(path, plan_.valve, plan_.settingsWordCount, error)) {
+        error = path + ": " + error;
         return false;
     }
+    restorePoint_ = RestorePoint{path, plan_.valve, {}, false};
     return true;
 }
 
@@ -66,17 +75,20 @@ void DownloadRunner::start(const settings::DownloadPlan& plan, Events events) {
     events_ = std::move(events);
     report_ = {};
     running_ = true;
+    // A retry keeps the first backup: the valve is half-written now, and
+    // what it held before the first attempt is what a restore puts back.
     std::string error;
-    if (!saveBackup(error)) {
+    if (!restorePoint_ && !saveBackup(error)) {
         report_.result = DownloadReport::Result::NotStarted;
         report_.text = "The valve's settings could not be saved as a backup (" + error +
                        "). Nothing was written to the valve.";
         finish();
         return;
     }
+    report_.backupPath = restorePoint_->backupPath;
     // Read from the valve just now: the journal is the valve's own.
     writer_.setSerialNumber(plan.valve[settings::word::kSerialNumber]);
-    settings::WriteRun run(plan.runWords(), plan.settingsWordCount, true);
+    settings::WriteRun run(plan.runWords(), plan.settingsWordCount, false);
     if (!run.refusal().empty()) {
         report_.result = DownloadReport::Result::NotStarted;
         report_.text = run.refusal();
@@ -107,17 +119,52 @@ void DownloadRunner::stop() {
 }
 
 void DownloadRunner::onRunFinished(const settings::WriteRun& run) {
-    if (run.succeeded()) {
-        readBack();
-    } else {
-        afterStop(run);
+    if (!run.succeeded()) {
+        afterStop(run, run.failureText());
+        return;
     }
+    for (const auto& w : report_.confirmed) {
+        restorePoint_->changed.insert(w.word);
+    }
+    if (report_.stopRequested) {
+        // Stopped after the last word: nothing is stored.
+        afterStop(run, countText(report_.confirmed.size(), "setting", "settings") +
+                           " written, not stored: the download was stopped.");
+        return;
+    }
+    store();
+}
+
+void DownloadRunner::store() {
+    if (events_.phase) {
+        events_.phase("Storing the settings in the valve...");
+    }
+    std::map<int, std::int32_t> expected;
+    for (const auto& w : report_.confirmed) {
+        expected[w.word] = w.value;
+    }
+    store_.run(expected, plan_.settingsWordCount, [this](const StoreOutcome& outcome) {
+        if (outcome.stored()) {
+            readBack();
+            return;
+        }
+        report_.result = DownloadReport::Result::Stopped;
+        report_.storeInDoubt = outcome.result == StoreOutcome::Result::Unknown;
+        restorePoint_->storeInDoubt = restorePoint_->storeInDoubt || report_.storeInDoubt;
+        report_.changed.assign(restorePoint_->changed.begin(), restorePoint_->changed.end());
+        report_.text = countText(report_.confirmed.size(), "setting", "settings") +
+                       " written, not stored. " + outcome.text;
+        finish();
+    });
 }
 
 void DownloadRunner::readBack() {
     if (events_.phase) {
         events_.phase("Reading the settings back from the valve...");
     }
+    // Stored: the valve keeps this download, and the backup is no longer a
+    // restore point.
+    restorePoint_.reset();
     reader_.readSettings(plan_.settingsWordCount, [this](const ValveSnapshot& snapshot) {
         const std::string written =
             countText(report_.confirmed.size(), "setting", "settings") + " written and stored";
@@ -133,9 +180,10 @@ void DownloadRunner::readBack() {
             settings::readBackDifferences(report_.confirmed, snapshot.image);
         if (!report_.readBackDifferences.empty()) {
             report_.result = DownloadReport::Result::NotReadBack;
-            report_.text = written + ", but the valve does not hold " +
-                           countText(report_.readBackDifferences.size(), "of them", "of them") +
-                           " as sent (sent -> read back):";
+            report_.text = written;
+            report_.text.append(", but the valve does not hold ")
+                .append(countText(report_.readBackDifferences.size(), "of them", "of them"))
+                .append(" as sent (sent -> read back):");
             for (const auto& difference : report_.readBackDifferences) {
                 report_.text.append("\n").append(settings::describeChange(difference));
             }
@@ -148,86 +196,135 @@ void DownloadRunner::readBack() {
     });
 }
 
-void DownloadRunner::afterStop(const settings::WriteRun& run) {
+void DownloadRunner::afterStop(const settings::WriteRun& run, const std::string& why) {
     report_.result = DownloadReport::Result::Stopped;
-    // Every word that went out may have changed: a word without an echo may
-    // still have been carried out.
+    // Every word that went out may have changed, the one under way when the
+    // run stopped included: a word without an echo may still have been
+    // carried out. Reading the valve tells which did.
     std::vector<int> tried;
     for (int i = 0; i < run.total() && i <= run.written(); ++i) {
         tried.push_back(run.words()[static_cast<std::size_t>(i)].word);
     }
-    if (report_.stopRequested) {
-        for (const auto& w : report_.confirmed) {
-            report_.changed.push_back(w.word);
-        }
-        report_.text = run.failureText();
-        finish();
-        return;
-    }
-    reader_.readSettings(plan_.settingsWordCount, [this, run, tried](const ValveSnapshot& now) {
+    reader_.readSettings(plan_.settingsWordCount, [this, why, tried](const ValveSnapshot& now) {
         report_.silent = !now.ok && now.silent;
-        if (now.ok) {
-            for (const int k : tried) {
-                const auto i = static_cast<std::size_t>(k);
-                if (!settings::sameSetting(now.image[i], plan_.valve[i])) {
-                    report_.changed.push_back(k);
-                }
+        for (const int k : tried) {
+            const auto i = static_cast<std::size_t>(k);
+            if (!now.ok || !settings::sameSetting(now.image[i], restorePoint_->image[i])) {
+                restorePoint_->changed.insert(k);
             }
-        } else {
-            report_.changed = tried;
+            if (now.ok) {
+                image_[i] = now.image[i];  // what the valve holds, for the journal
+            }
         }
-        report_.text = (report_.silent ? "Communication Time-Out. Please try again.\n" : "") +
-                       run.failureText();
+        report_.changed.assign(restorePoint_->changed.begin(), restorePoint_->changed.end());
+        report_.storeInDoubt = restorePoint_->storeInDoubt;
+        report_.text = (report_.silent ? "Communication Time-Out. Please try again.\n" : "") + why;
         finish();
     });
 }
 
-void DownloadRunner::restore(const DownloadReport& stopped,
-                             std::function<void(const RestoreReport&)> done) {
-    const std::vector<settings::RunWord> words = plan_.restoreWords(stopped.changed);
-    if (words.empty()) {
-        done({true, "Nothing to restore: the valve holds none of the download's values.", {}});
+void DownloadRunner::restore(std::function<void(const RestoreReport&)> done) {
+    if (!restorable()) {
+        done({true, "Nothing to restore: the valve holds none of the download's values.", {}, {}});
+        return;
+    }
+    std::vector<settings::RunWord> words;
+    for (const int k : restorePoint_->changed) {
+        words.push_back({k, restorePoint_->image[static_cast<std::size_t>(k)]});
+    }
+    settings::WriteRun run(words, plan_.settingsWordCount, false);
+    if (!run.refusal().empty()) {
+        done({false, run.refusal(), {}, {}});
         return;
     }
     running_ = true;
-    auto restored = std::make_shared<std::vector<settings::RunWord>>();
-    const std::string backup = stopped.backupPath;
-    const auto finished = [this, restored, backup, done](const settings::WriteRun& run) {
-        running_ = false;
-        RestoreReport report;
-        report.ok = run.succeeded();
-        report.restored = *restored;
-        if (report.ok) {
-            report.text = "Restored " + countText(restored->size(), "setting", "settings") +
-                          " from the backup " + backup + ":";
-            for (const auto& w : *restored) {
-                report.text.append(" ")
-                    .append(settings::wordTitle(w.word))
-                    .append(" ")
-                    .append(std::to_string(settings::shownValue(w.word, w.value)))
-                    .append(";");
-            }
-            report.text.back() = '.';
-        } else {
-            report.text =
-                "The restore stopped: " + run.failureText() + " The backup is " + backup + ".";
-        }
-        QTimer::singleShot(0, &context_, [done, report] { done(report); });
-    };
-    settings::WriteRun run(words, plan_.settingsWordCount, false);
-    if (!run.refusal().empty()) {
-        running_ = false;
-        done({false, run.refusal(), {}});
-        return;
-    }
+    auto confirmed = std::make_shared<std::vector<settings::RunWord>>();
     driver_.start(std::move(run), image_,
-                  {[this, restored](const settings::RunWord& w) {
-                       restored->push_back(w);
+                  {[this, confirmed](const settings::RunWord& w) {
+                       confirmed->push_back(w);
+                       restorePoint_->changed.erase(w.word);
                        if (events_.wordConfirmed) {
                            events_.wordConfirmed(w);
                        }
                    },
-                   events_.progress, finished});
+                   events_.progress,
+                   [this, confirmed, done](const settings::WriteRun& ended) {
+                       QTimer::singleShot(0, &context_, [this, ended, confirmed, done] {
+                           restored(ended, *confirmed, done);
+                       });
+                   }});
+}
+
+void DownloadRunner::restored(const settings::WriteRun& run, std::vector<settings::RunWord> words,
+                              std::function<void(const RestoreReport&)> done) {
+    const std::string backup = restorePoint_->backupPath;
+    RestoreReport report;
+    report.restored = words;
+    if (!run.succeeded()) {
+        report.text = "The restore stopped: " + run.failureText();
+        // What still differs from the backup, as the valve says now.
+        reader_.readSettings(
+            plan_.settingsWordCount, [this, report, done](const ValveSnapshot& now) mutable {
+                for (const int k : restorePoint_->changed) {
+                    const auto i = static_cast<std::size_t>(k);
+                    const std::int32_t held = now.ok ? now.image[i] : image_[i];
+                    if (!now.ok || !settings::sameSetting(held, restorePoint_->image[i])) {
+                        report.stillDiffering.push_back({k, restorePoint_->image[i], held});
+                    }
+                }
+                reportRestore(report, done);
+            });
+        return;
+    }
+    report.text = "Restored " + countText(words.size(), "setting", "settings") +
+                  " from the backup " + backup + ":";
+    for (const auto& w : words) {
+        report.text.append(" ")
+            .append(settings::wordTitle(w.word))
+            .append(" ")
+            .append(std::to_string(settings::shownValue(w.word, w.value)))
+            .append(";");
+    }
+    report.text.back() = '.';
+    if (!restorePoint_->storeInDoubt) {
+        report.ok = true;
+        reportRestore(report, done);
+        return;
+    }
+    // The valve may have stored the download: the restored words are stored
+    // too, so a power cycle cannot bring the download back.
+    std::map<int, std::int32_t> expected;
+    for (const auto& w : words) {
+        expected[w.word] = w.value;
+    }
+    store_.run(expected, plan_.settingsWordCount,
+               [this, report, done](const StoreOutcome& outcome) mutable {
+                   report.ok = outcome.stored();
+                   report.text +=
+                       outcome.stored() ? " They are stored in the valve." : " " + outcome.text;
+                   if (outcome.stored()) {
+                       restorePoint_->storeInDoubt = false;
+                   }
+                   reportRestore(report, done);
+               });
+}
+
+void DownloadRunner::reportRestore(RestoreReport report,
+                                   std::function<void(const RestoreReport&)> done) {
+    running_ = false;
+    if (!report.stillDiffering.empty()) {
+        report.text += " These settings still differ from the backup " + restorePoint_->backupPath +
+                       " (backup -> valve):";
+        for (const auto& difference : report.stillDiffering) {
+            report.text.append("\n").append(settings::describeChange(difference));
+        }
+    } else if (!report.ok) {
+        report.text += " The backup is " + restorePoint_->backupPath + ".";
+    }
+    if (report.ok) {
+        restorePoint_.reset();  // the valve is back where it was
+    }
+    done(report);
 }
 
 void DownloadRunner::finish() {

@@ -4,11 +4,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/clock.h"
 #include "app/link/run_driver.h"
+#include "app/link/store_command.h"
 #include "app/link/valve_reader.h"
 #include "app/link/valve_writer.h"
 #include "settings/download_plan.h"
@@ -20,17 +22,20 @@ struct DownloadReport {
     enum class Result {
         Completed,    // every change written, stored and read back as sent
         NotReadBack,  // stored, but the valve does not hold what was sent, or could not say
-        Stopped,      // a write failed or the run was stopped: nothing stored
+        Stopped,      // a write failed, the run was stopped, or the store was not confirmed
         NotStarted,   // the backup could not be saved: nothing sent
     };
     Result result = Result::NotStarted;
     std::string text;  // what happened, for a status line
     std::string backupPath;
     std::vector<settings::RunWord> confirmed;  // the words the valve confirmed, in order
-    // After a stop: the words that may differ from the backup now (those the
-    // valve holds changed, as read after the stop; every word tried when it
-    // could not be read).
+    // The words that may differ from the backup now, over every attempt since
+    // the backup was taken (as read after a stop; every word tried when the
+    // valve could not be read).
     std::vector<int> changed;
+    // No store was confirmed, yet the valve may have stored: a restore must
+    // end with a confirmed store.
+    bool storeInDoubt = false;
     bool silent = false;  // the controller stopped answering
     bool stopRequested = false;
     std::vector<settings::WordDifference> readBackDifferences;  // sent, read back
@@ -44,14 +49,23 @@ struct RestoreReport {
     bool ok = false;
     std::string text;
     std::vector<settings::RunWord> restored;
+    // After a restore that did not complete: the words that still differ
+    // from the backup (first: the backup's value, second: the valve's now).
+    std::vector<settings::WordDifference> stillDiffering;
 };
 
 // A download into a valve, the same for the dialog and the command line:
 // the valve's settings are saved as a backup file first, then the plan's
 // changes go out one confirmed write at a time at the download pace, the
-// store command follows only when every one was confirmed, and the block is
-// read back and compared with what was sent. A run that stops sends nothing
-// more; restore() then writes the backup's values of the words it changed.
+// store command follows only when every one was confirmed (sent again while
+// the valve is read to hold the words written, when its echo is lost), and
+// the block is read back and compared with what was sent. A run that stops
+// sends nothing more; restore() then writes the backup's values of the words
+// it changed.
+//
+// The first backup stays the restore point through retried downloads until
+// the valve is restored or a download completes, so a retry that fails
+// again can still put back everything changed since that backup.
 class DownloadRunner {
   public:
     struct Config {
@@ -67,8 +81,10 @@ class DownloadRunner {
     };
 
     DownloadRunner(ValveWriter& writer, ValveReader& reader, const Clock& clock, Config config);
+    ~DownloadRunner();
 
-    // Saves the backup and starts the run. `finished` is called once (at once
+    // Saves the backup (unless an earlier attempt's backup is still the
+    // restore point) and starts the run. `finished` is called once (at once
     // when the backup cannot be saved). The plan must have something to
     // write.
     void start(const settings::DownloadPlan& plan, Events events);
@@ -76,16 +92,32 @@ class DownloadRunner {
     void stop();
     bool running() const { return running_; }
 
-    // After a stopped run: writes the backup's values of the words it
-    // changed, each confirmed and journalled, without a store command (the
-    // valve's stored settings were never replaced).
-    void restore(const DownloadReport& stopped, std::function<void(const RestoreReport&)> done);
+    // Something changed since the restore point was taken: restore() can put
+    // it back.
+    bool restorable() const { return restorePoint_ && !restorePoint_->changed.empty(); }
+    const std::string& restorePointPath() const;
+
+    // Writes the restore point's values of the words changed since it was
+    // taken, each confirmed and journalled; when a store may have happened
+    // meanwhile, the restored words are stored too.
+    void restore(std::function<void(const RestoreReport&)> done);
 
   private:
+    struct RestorePoint {
+        std::string backupPath;
+        settings::SettingsImage image{};
+        std::set<int> changed;
+        bool storeInDoubt = false;
+    };
+
     bool saveBackup(std::string& error);
     void onRunFinished(const settings::WriteRun& run);
+    void store();
     void readBack();
-    void afterStop(const settings::WriteRun& run);
+    void afterStop(const settings::WriteRun& run, const std::string& why);
+    void restored(const settings::WriteRun& run, std::vector<settings::RunWord> words,
+                  std::function<void(const RestoreReport&)> done);
+    void reportRestore(RestoreReport report, std::function<void(const RestoreReport&)> done);
     void finish();
 
     ValveWriter& writer_;
@@ -93,10 +125,12 @@ class DownloadRunner {
     const Clock& clock_;
     Config config_;
     RunDriver driver_;
+    StoreCommand store_;
     settings::DownloadPlan plan_;
     settings::SettingsImage image_{};
     Events events_;
     DownloadReport report_;
+    std::optional<RestorePoint> restorePoint_;
     bool running_ = false;
     QObject context_;  // what deferred calls are tied to: they die with the runner
 };

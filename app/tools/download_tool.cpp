@@ -50,8 +50,8 @@ class DownloadTool {
     // and checked, and a run the technician stopped by closing is reported.
     void finish() {
         endSettingsTool(host_, kTool, confirmed_);
-        if (stoppedByClose_) {
-            dialogs::showMessageBox({host_.toolParent(), stoppedByClose_->text, kTool,
+        if (!closingReport_.empty()) {
+            dialogs::showMessageBox({host_.toolParent(), closingReport_, kTool,
                                      dialogs::BoxIcon::Warning, dialogs::BoxButtons::Ok});
         }
     }
@@ -146,7 +146,6 @@ class DownloadTool {
         }
         dialog_.setStatus("Flowdeck is downloading new settings. Please wait...");
         dialog_.setProgress(0, static_cast<int>(plan.changes.size()));
-        dialog_.setRestoreOffered(false);
         runner_.start(plan, events([this](const DownloadReport& report) { onRun(report); }));
     }
 
@@ -163,43 +162,38 @@ class DownloadTool {
         if (report.succeeded()) {
             host_.link().saveWorkingCopy();
         }
-        if (report.restorable()) {
-            stopped_ = report;
+        if (closeRequested_ && runner_.restorable()) {
+            // Closed during the run: the valve is not left half-written.
+            closingReport_ = "The download was stopped as the window closed: " + report.text;
+            restore();
+            return;
+        }
+        if (runner_.restorable()) {
             status += "\nThe valve's settings from before the download are in " +
-                      report.backupPath + ". Choose Restore to write back the " +
+                      runner_.restorePointPath() + ". Choose Restore to write back the " +
                       std::to_string(report.changed.size()) + " changed.";
         }
-        dialog_.setRestoreOffered(report.restorable());
+        dialog_.setRestoreOffered(runner_.restorable());
         dialog_.setStatus(text(status));
         host_.refreshDisplay();
         if (closeRequested_) {
-            if (report.result == DownloadReport::Result::Stopped) {
-                stoppedByClose_ = report;
-                stoppedByClose_->text = "The download was stopped: " + report.text +
-                                        "\nThe valve's settings from "
-                                        "before the download are in " +
-                                        report.backupPath + ".";
-            }
             closeNow();
         }
     }
 
     void restore() {
-        if (!stopped_) {
+        if (!runner_.restorable()) {
             return;
         }
         dialog_.setRunning(true);
         dialog_.setStatus("Writing back the valve's previous settings...");
-        dialog_.setProgress(0, static_cast<int>(stopped_->changed.size()));
-        runner_.restore(*stopped_, [this](const RestoreReport& report) {
+        runner_.restore([this](const RestoreReport& report) {
             dialog_.setRunning(false);
             dialog_.setStatus(text(report.text));
-            if (report.ok) {
-                stopped_.reset();
-                dialog_.setRestoreOffered(false);
-            }
+            dialog_.setRestoreOffered(runner_.restorable());
             host_.refreshDisplay();
             if (closeRequested_) {
+                closingReport_ += "\n" + report.text;
                 closeNow();
             }
         });
@@ -212,11 +206,11 @@ class DownloadTool {
         if (closeRequested_ ||
             !askYesNo(&dialog_,
                       "A download is under way. Stop it and close?\nThe settings written so "
-                      "far stay in the valve, not stored.")) {
+                      "far are put back from the backup before the window closes.")) {
             return false;
         }
         // The run stops after the write under way has its answer; the
-        // dialog closes then.
+        // changed words are restored, then the dialog closes.
         closeRequested_ = true;
         runner_.stop();
         return false;
@@ -231,9 +225,8 @@ class DownloadTool {
     dialogs::DownloadDialog& dialog_;
     DownloadRunner runner_;
     std::optional<settings::SettingsFileContents> file_;
-    int agreedLength_ = 0;  // the word count the technician agreed to cut a long file to
-    std::optional<DownloadReport> stopped_;
-    std::optional<DownloadReport> stoppedByClose_;
+    int agreedLength_ = 0;       // the word count the technician agreed to cut a long file to
+    std::string closingReport_;  // said once the window closed during a run
     std::map<int, std::int32_t> confirmed_;
     bool closeRequested_ = false;
 };

@@ -257,7 +257,7 @@ TEST(DownloadSettings, AWholeDownloadIsStoredReadBackAndJournalled) {
             auto* list = changes.findChild<QTreeWidget*>("changeList");
             ASSERT_EQ(list->topLevelItemCount(), 3);
             const QTreeWidgetItem* row = list->topLevelItem(2);
-            EXPECT_EQ(row->text(0), "offset1");
+            EXPECT_EQ(row->text(0), "Acceleration Schedule Slope 1 Offset");
             EXPECT_EQ(row->text(1), "127");
             EXPECT_EQ(row->text(2).toInt(), settings::shownValue(27, before[27]));
             EXPECT_EQ(row->text(3), "-100");
@@ -411,7 +411,7 @@ TEST(DownloadSettings, TheIdentityWordsAreTheValvesUnlessChosen) {
                 auto* list = changes.findChild<QTreeWidget*>("changeList");
                 EXPECT_EQ(list->topLevelItemCount(), rows);
                 for (int i = 0; i < list->topLevelItemCount(); ++i) {
-                    EXPECT_NE(list->topLevelItem(i)->text(0), "modbus_address");
+                    EXPECT_NE(list->topLevelItem(i)->text(0), "Modbus Address");
                 }
                 EXPECT_TRUE(changes.findChild<QLabel*>("keptWords")
                                 ->text()
@@ -437,9 +437,10 @@ TEST(DownloadSettings, TheIdentityWordsAreTheValvesUnlessChosen) {
                                 "write 119 12345 stored echo", "write 176 4660 stored echo"}));
 }
 
-TEST(DownloadSettings, ClosingDuringARunAsksThenStopsCleanly) {
+TEST(DownloadSettings, ClosingDuringARunStopsItAndPutsTheValveBack) {
     Bench bench;
     ASSERT_TRUE(bench.ready);
+    const std::int32_t before = bench.f.image()[1];
     bench.files.next = bench.settingsFile({{1, 411}, {2, 1001}});
     DialogAnswerer answerer({
         [&](QDialog& dialog) {
@@ -464,10 +465,15 @@ TEST(DownloadSettings, ClosingDuringARunAsksThenStopsCleanly) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, boxes[1].text);
     EXPECT_NE(boxes[0].text.find("A download is under way. Stop it and close?"), std::string::npos);
-    EXPECT_NE(boxes[2].text.find("The download was stopped: 1 of 2 written, not stored."),
+    EXPECT_NE(boxes[2].text.find("The download was stopped as the window closed"),
               std::string::npos)
         << boxes[2].text;
-    EXPECT_EQ(bench.wire(), std::vector<std::string>{"write 101 411 stored echo"});
+    EXPECT_NE(boxes[2].text.find("Restored 1 setting"), std::string::npos) << boxes[2].text;
+    // The word written is put back; nothing is stored.
+    EXPECT_EQ(bench.wire(), (std::vector<std::string>{"write 101 411 stored echo",
+                                                      "write 101 " + std::to_string(before) +
+                                                          " stored echo"}));
+    EXPECT_EQ(bench.f.image()[1], before);
 }
 
 }  // namespace
