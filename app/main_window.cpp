@@ -214,7 +214,7 @@ void MainWindow::changeCommPort() {
     link_.setDeviceAddress(dialog.settings()->deviceAddress);
     link_.disconnect();
     showPortProperties();
-    serial::writePortName(serial::commConfigPath(), link_.portName());
+    serial::writePortSettings(serial::commConfigPath(), link_.portName(), link_.deviceAddress());
     playbackActive_ = false;
     display_.clearChart();
     if (link_.connect()) {

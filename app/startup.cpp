@@ -58,6 +58,7 @@ bool startUp(MainWindow& window, bool show) {
         return false;
     }
     link.setPortName(configured.name);
+    link.setDeviceAddress(configured.address.value_or(1));
     if (link.start()) {
         return true;
     }

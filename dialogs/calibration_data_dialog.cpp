@@ -1,5 +1,6 @@
 #include "dialogs/calibration_data_dialog.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -161,7 +162,11 @@ bool CalibrationDataDialog::eventFilter(QObject* watched, QEvent* event) {
     // another window taking the focus for a moment is not.
     const auto* focus =
         event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event) : nullptr;
-    if (focus != nullptr && focus->reason() != Qt::ActiveWindowFocusReason &&
+    // Nor is a click on Close: leaving the form never writes, so the field
+    // it leaves for the Close button is not committed (Qt hands the focus to
+    // the clicked button before the field hears of losing it).
+    const bool toClose = QApplication::focusWidget() == closeButton_;
+    if (focus != nullptr && !toClose && focus->reason() != Qt::ActiveWindowFocusReason &&
         focus->reason() != Qt::PopupFocusReason) {
         for (const auto& [word, edit] : fields_) {
             if (edit == watched) {

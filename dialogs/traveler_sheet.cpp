@@ -54,7 +54,7 @@ class SheetBuilder {
         add(line, column, SheetFont::Value, std::move(text));
     }
     void add(int line, int column, SheetFont font, std::string text) {
-        texts_.push_back(SheetText{line, column, font, std::move(text), false});
+        texts_.push_back(SheetText{line, column, font, std::move(text), false, false});
     }
     std::vector<SheetText> take() { return std::move(texts_); }
     std::vector<SheetText>& texts() { return texts_; }
@@ -99,6 +99,7 @@ void addHeader(SheetBuilder& s, const TravelerInputs& in) {
     s.label(11, 50, "Control Configuration:");
     s.value(11, 74, f.controlConfiguration);
     s.label(11, 79, "mA");
+    s.texts().back().afterPrevious = true;
 }
 
 void addGainOffsetGroups(SheetBuilder& s, const TravelerInputs& in) {
@@ -194,21 +195,29 @@ int columnUnitFor(platform::Canvas& canvas, int lineHeight) {
     return std::max(1, factor * m.tmAveCharWidth / 2);
 }
 
-int textX(const TravelerGrid& grid, const SheetText& t) {
-    return t.atPageEdge ? grid.left : grid.x(t.column);
+// Where a text starts; `previousRight` is where the text drawn before it
+// ended.
+int textX(const TravelerGrid& grid, const SheetText& t, int previousRight) {
+    if (t.atPageEdge) {
+        return grid.left;
+    }
+    const int x = grid.x(t.column);
+    return t.afterPrevious ? std::max(x, previousRight + grid.columnUnit) : x;
 }
 
 // How far right the widest text reaches, in device pixels from the left.
 int sheetWidth(platform::Canvas& canvas, const TravelerGrid& grid,
                const std::vector<SheetText>& texts) {
     int right = 0;
+    int previousRight = grid.left;
     const platform::FontSpec previous = canvas.SelectFont(sheetFont(SheetFont::Value, 1));
     for (const SheetText& t : texts) {
         if (t.text.empty()) {
             continue;
         }
         canvas.SelectFont(sheetFont(t.font, grid.lineHeight));
-        right = std::max(right, textX(grid, t) - grid.left + canvas.GetTextExtent(t.text).cx);
+        previousRight = textX(grid, t, previousRight) + canvas.GetTextExtent(t.text).cx;
+        right = std::max(right, previousRight - grid.left);
     }
     canvas.SelectFont(previous);
     return right;
@@ -294,12 +303,15 @@ TravelerGrid paintTraveler(platform::Canvas& canvas, const PageArea& area,
     canvas.SetTextColor(platform::rgb(0, 0, 0));
     canvas.SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
     const platform::FontSpec previous = canvas.SelectFont(sheetFont(SheetFont::Label, 1));
+    int previousRight = grid.left;
     for (const SheetText& t : texts) {
         if (t.text.empty()) {
             continue;  // a blank value draws nothing
         }
         canvas.SelectFont(sheetFont(t.font, grid.lineHeight));
-        canvas.TextOut(textX(grid, t), grid.y(t.line), t.text);
+        const int x = textX(grid, t, previousRight);
+        canvas.TextOut(x, grid.y(t.line), t.text);
+        previousRight = x + canvas.GetTextExtent(t.text).cx;
     }
     canvas.SelectFont(previous);
     return grid;

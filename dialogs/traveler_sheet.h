@@ -60,6 +60,9 @@ struct SheetText {
     SheetFont font = SheetFont::Value;
     std::string text;
     bool atPageEdge = false;
+    // A unit after a value ("mA"): at its column, or after the text before
+    // it when that text reaches further, never on top of it.
+    bool afterPrevious = false;
 };
 
 // Every text of the sheet, in drawing order. Words the valve does not have

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/display_text.h"
 #include "platform/folders.h"
@@ -65,8 +66,31 @@ WordRead readFirstWord(int fd, std::size_t limit, std::string& word) {
     }
 }
 
+// The device address after the port name ("COM2 5"), when the file holds a
+// valid one (1 to 255); older files hold the name alone.
+std::optional<int> addressAfterName(int fd) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return std::nullopt;
+    }
+    char text[kPortNameLimit + 64];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    text[got] = '\0';
+    char name[kPortNameLimit + 2];
+    int address = 0;
+    char extra = 0;
+    // The name's width is bounded by the buffer; a third word is no address.
+    if (std::sscanf(text, "%256s %d %c", name, &address, &extra) != 2 || address < 1 ||
+        address > 255) {
+        return std::nullopt;
+    }
+    return address;
+}
+
 PortNameRead refused(PortNameStatus status, std::string message) {
-    return {status, std::string(), std::move(message)};
+    return {status, std::string(), std::move(message), std::nullopt};
 }
 
 // The refusal in one line, for the status bar.
@@ -97,9 +121,9 @@ PortNameRead readPortNameFile(const std::string& path, const std::string& defaul
         case platform::RegularFileError::None:
             break;
         case platform::RegularFileError::Missing:
-            return {PortNameStatus::Missing, defaultName, {}};
+            return {PortNameStatus::Missing, defaultName, {}, std::nullopt};
         case platform::RegularFileError::Unreadable:
-            return {PortNameStatus::Unreadable, defaultName, {}};
+            return {PortNameStatus::Unreadable, defaultName, {}, std::nullopt};
         case platform::RegularFileError::NotRegular:
             return refused(PortNameStatus::NotARegularFile,
                            "The port configuration " + platform::escapeForDisplay(path) +
@@ -108,12 +132,13 @@ PortNameRead readPortNameFile(const std::string& path, const std::string& defaul
     }
     std::string word;
     const WordRead read = readFirstWord(fd, kPortNameLimit, word);
+    const std::optional<int> address = read == WordRead::Word ? addressAfterName(fd) : std::nullopt;
     ::close(fd);
     switch (read) {
         case WordRead::NoWord:
-            return {PortNameStatus::Empty, defaultName, {}};
+            return {PortNameStatus::Empty, defaultName, {}, std::nullopt};
         case WordRead::ReadFailed:
-            return {PortNameStatus::Unreadable, defaultName, {}};
+            return {PortNameStatus::Unreadable, defaultName, {}, std::nullopt};
         case WordRead::TooLong:
             return refused(PortNameStatus::TooLong,
                            "The port name in " + platform::escapeForDisplay(path) +
@@ -134,7 +159,7 @@ PortNameRead readPortNameFile(const std::string& path, const std::string& defaul
                                "\nChoose the port again in Setup > Comm Port.");
         }
     }
-    return {PortNameStatus::Read, word, {}};
+    return {PortNameStatus::Read, word, {}, address};
 }
 
 std::optional<std::string> readPortName(const std::string& path) {
@@ -150,6 +175,14 @@ bool writePortName(const std::string& path, const std::string& name) {
     // or into a FIFO or device named like the file.
     platform::FileError error;
     return platform::replaceFile(path, name, error);
+}
+
+bool writePortSettings(const std::string& path, const std::string& name, int address) {
+    if (address == 1) {
+        return writePortName(path, name);  // the default, as older files have it
+    }
+    platform::FileError error;
+    return platform::replaceFile(path, name + " " + std::to_string(address), error);
 }
 
 std::string commConfigPath() {

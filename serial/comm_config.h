@@ -29,14 +29,18 @@ struct PortNameRead {
     // For the user when the file was refused (names shown escaped);
     // empty otherwise.
     std::string message;
+    // The device address kept after the name ("COM2 5"); nothing when the
+    // file holds the name alone (the address is then 1).
+    std::optional<int> address;
 
     bool refused() const { return !message.empty(); }
 };
 
-// comm_config.dat: plain text holding just the port name ("COM1"), no line
-// end. Reading takes the first whitespace-delimited word, whole, and never
-// waits on a pipe or device named like the file. `defaultName` is the name
-// used when the file names no port (missing, unreadable or empty).
+// comm_config.dat: plain text holding the port name ("COM1"), no line end,
+// and after it the device address when one other than 1 was chosen
+// ("COM1 5"). Readers of the name alone still take the first word. Reading takes the first
+// whitespace-delimited word, whole, and never waits on a pipe or device named like the file.
+// `defaultName` is the name used when the file names no port (missing, unreadable or empty).
 PortNameRead readPortNameFile(const std::string& path, const std::string& defaultName = "COM2");
 
 // The same, for callers that only want a name: the word read, or nothing
@@ -46,6 +50,9 @@ std::optional<std::string> readPortName(const std::string& path);
 // Replaces the file with one holding the name. False when the file cannot
 // be written, or something other than a regular file is at its name.
 bool writePortName(const std::string& path, const std::string& name);
+// The same with the device address after the name (the name alone for
+// address 1).
+bool writePortSettings(const std::string& path, const std::string& name, int address);
 
 // The file's place in the data folder.
 std::string commConfigPath();

@@ -7,6 +7,7 @@
 #include "app/poll_period.h"
 #include "app/read_back_check.h"
 #include "platform/folders.h"
+#include "serial/comm_config.h"
 #include "settings/download_plan.h"
 #include "settings/register_map.h"
 #include "settings/settings_file.h"
@@ -171,6 +172,14 @@ void LiveLink::apply(const CycleStep& step, bool watchdog) {
     }
     if (step.sample) {
         sampled(clock_.now());
+    }
+}
+
+void LiveLink::moveToAddress(int address) {
+    setDeviceAddress(address);
+    if (!serial::writePortSettings(serial::commConfigPath(), portName_, address)) {
+        note("The new device address " + std::to_string(address) + " could not be kept in " +
+             serial::commConfigPath() + "; set it again under Setup > Comm Port after a restart.");
     }
 }
 

@@ -54,6 +54,9 @@ class LiveLink {
     // A new address starts a new settings phase at the next Connect; a tool
     // that moved the valve to it calls this to go on talking to it.
     void setDeviceAddress(int address) { cycle_.setDeviceAddress(address); }
+    // The valve answers at a new address (Valve Settings wrote it): the link
+    // talks to it there, and comm_config.dat keeps it for the next start.
+    void moveToAddress(int address);
 
     // Opens the port at start-up: the controller is woken with four live
     // replies before its settings are read. False when it did not open

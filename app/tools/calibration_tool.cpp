@@ -1,9 +1,11 @@
 #include "app/tools/calibration_tool.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
 #include "app/link/live_link.h"
+#include "app/link/store_command.h"
 #include "app/tools/controller_gate.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
@@ -52,7 +54,8 @@ class CalibrationSession {
           count_(host.link().image().wordCount()),
           image_(host.link().image().words()),
           ledger_(image_, count_),
-          driver_(line_->writer(), host.link().clock(), options.updateAllPaceMs) {}
+          driver_(line_->writer(), host.link().clock(), options.updateAllPaceMs),
+          store_(line_->writer(), line_->reader()) {}
     ~CalibrationSession() { line_->queue().forget(this); }
     CalibrationSession(const CalibrationSession&) = delete;
     CalibrationSession& operator=(const CalibrationSession&) = delete;
@@ -154,6 +157,10 @@ class CalibrationSession {
             queue_.pop_front();
             inFlight_ = true;
             const bool store = write.kind == Kind::Store;
+            if (store) {
+                runStore();
+                continue;
+            }
             const int reg =
                 store ? settings::kSaveDataRegister : settings::registerOfWord(write.word);
             const std::optional<std::int32_t> before =
@@ -190,6 +197,9 @@ class CalibrationSession {
                     return;
                 }
                 ledger_.failed(write.word, write.value);
+                if (report.undecided()) {
+                    undecided_[write.word] = report.held;
+                }
                 if (report.held) {
                     // Read after the undecided write: what the valve holds.
                     image_[static_cast<std::size_t>(write.word)] = *report.held;
@@ -219,19 +229,56 @@ class CalibrationSession {
                           journal);
                 return;
             case Kind::Store:
-                if (report.confirmed()) {
-                    unstored_ = false;
-                    setStatus(kSavedText + journal);
-                    if (closeAfterStore_) {
-                        closeRequested_ = true;
-                    }
-                    return;
-                }
-                closeAfterStore_ = false;
-                setStatus(notConfirmedText("The store command", report) +
-                          " The settings were not saved." + journal);
-                return;
+                return;  // the store goes through runStore()
         }
+    }
+
+    // The words written since the last confirmed store, as the valve
+    // confirmed them: what the store is meant to keep.
+    std::map<int, std::int32_t> unstoredWords() const {
+        std::map<int, std::int32_t> words;
+        const ValveImage& valve = host_.link().image();
+        for (const int word : valve.unstoredWords()) {
+            words[word] = valve[word];
+        }
+        return words;
+    }
+
+    void runStore() {
+        store_.run(unstoredWords(), count_, [this](const StoreOutcome& outcome) {
+            inFlight_ = false;
+            if (outcome.stored()) {
+                unstored_ = false;
+                std::string text = kSavedText;
+                if (!outcome.text.empty()) {
+                    text += "\n" + outcome.text;
+                }
+                setStatus(text + undecidedText());
+                undecided_.clear();
+                if (closeAfterStore_) {
+                    closeRequested_ = true;
+                }
+            } else {
+                closeAfterStore_ = false;
+                setStatus(outcome.text);
+            }
+            pump();
+            closeIfAsked();
+        });
+    }
+
+    // Words whose write had no decisive answer in this session, named when
+    // the settings are stored: "Maximum Flow (register 117): no echo; the
+    // valve was read to hold 4100".
+    std::string undecidedText() const {
+        std::string text;
+        for (const auto& [word, held] : undecided_) {
+            text += "\n" + settings::wordTitle(word) + ": no echo; " +
+                    (held ? "the valve was read to hold " +
+                                std::to_string(settings::shownValue(word, *held))
+                          : std::string("what the valve holds is unknown"));
+        }
+        return text.empty() ? text : "\nStored as the valve holds them:" + text;
     }
 
     std::string accelStatusText() const { return accelOff_ ? kAccelOffText : kAccelOnText; }
@@ -276,6 +323,22 @@ class CalibrationSession {
         if (const auto field = dialog_->focusedField()) {
             commitField(*field);
         }
+        std::string unknown;
+        for (const auto& [word, held] : undecided_) {
+            if (!held) {
+                unknown += "\n" + settings::wordTitle(word);
+            }
+        }
+        if (!unknown.empty() &&
+            dialogs::showMessageBox(
+                {dialog_,
+                 "What the valve holds for these settings is not known (their writes got no "
+                 "echo and they could not be read back):" +
+                     unknown + "\nStore the valve's settings as they are anyway?",
+                 "Calibration Data", BoxIcon::Question, BoxButtons::YesNo}) != BoxAnswer::Yes) {
+            setStatus("Nothing was stored.");
+            return;
+        }
         // Behind the field written on leaving it, if any: the store goes
         // once that write has its answer.
         closeAfterStore_ = true;
@@ -310,7 +373,18 @@ class CalibrationSession {
             }
             runImage[static_cast<std::size_t>(word)] = *parsed.value;
         }
-        settings::WriteRun run(settings::wholeImageWords(runImage, count_), count_, true);
+        // The form's fields only: the serial number, the address and the
+        // store command are no fields, and a run never writes them.
+        std::vector<settings::RunWord> words;
+        for (const int word : settings::calibrationFieldWords()) {
+            if (settings::wordInSet(word, count_)) {
+                words.push_back({word, runImage[static_cast<std::size_t>(word)]});
+            }
+        }
+        std::sort(
+            words.begin(), words.end(),
+            [](const settings::RunWord& a, const settings::RunWord& b) { return a.word < b.word; });
+        settings::WriteRun run(std::move(words), count_, false);
         if (!run.refusal().empty()) {
             setStatus(run.refusal());
             return;
@@ -373,16 +447,30 @@ class CalibrationSession {
     }
 
     void runFinished(const settings::WriteRun& run) {
-        if (run.succeeded()) {
-            unstored_ = false;
-            std::string text = kRunDoneText;
-            if (!host_.link().saveWorkingCopy()) {
-                text += "\nThe working copy CalibData.dat could not be written.";
-            }
-            endRun(text, false);
+        if (!run.succeeded()) {
+            endRun(run.failureText(), failedForSilence(run.failureText()));
             return;
         }
-        endRun(run.failureText(), failedForSilence(run.failureText()));
+        // Every field was confirmed: now the store, checked when its echo
+        // is lost.
+        checking_ = true;
+        store_.run(unstoredWords(), count_,
+                   [this, total = run.total()](const StoreOutcome& outcome) {
+                       checking_ = false;
+                       if (!outcome.stored()) {
+                           endRun(std::to_string(total) + " of " + std::to_string(total) +
+                                      " written, not stored. " + outcome.text,
+                                  false);
+                           return;
+                       }
+                       unstored_ = false;
+                       undecided_.clear();
+                       std::string text = kRunDoneText;
+                       if (!host_.link().saveWorkingCopy()) {
+                           text += "\nThe working copy CalibData.dat could not be written.";
+                       }
+                       endRun(text, false);
+                   });
     }
 
     void endRun(const std::string& text, bool silence) {
@@ -435,6 +523,10 @@ class CalibrationSession {
     settings::SettingsImage image_;
     settings::FieldLedger ledger_;
     RunDriver driver_;
+    StoreCommand store_;
+    // Words whose write got no decisive answer, with what the valve was read
+    // to hold (nothing: it could not be read).
+    std::map<int, std::optional<std::int32_t>> undecided_;
     dialogs::CalibrationDataDialog* dialog_ = nullptr;
     std::deque<Write> queue_;
     std::map<int, std::int32_t> confirmed_;

@@ -16,7 +16,7 @@ ToolLine::~ToolLine() {
 void ToolLine::setAddress(int address) {
     writer_->setAddress(address);
     reader_->setAddress(address);
-    link_.setDeviceAddress(address);
+    link_.moveToAddress(address);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/link/live_link.h"
+#include "app/link/store_command.h"
 #include "app/tools/controller_gate.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
@@ -33,7 +34,8 @@ class ValveSettingsSession {
           print_(print),
           line_(std::make_unique<ToolLine>(host.link(), kToolName)),
           count_(host.link().image().wordCount()),
-          image_(host.link().image().words()) {}
+          image_(host.link().image().words()),
+          store_(line_->writer(), line_->reader()) {}
 
     void run() {
         dialogs::ValveSettingsDialog dialog(host_.toolParent(),
@@ -107,24 +109,64 @@ class ValveSettingsSession {
     }
 
     void save() {
-        if (inFlight_) {
+        if (inFlight_ || dialog_ == nullptr) {
             return;
         }
-        write(settings::kSaveDataRegister, settings::kStoreCommand, std::nullopt,
-              [this](const WriteReport& report) {
-                  if (!report.confirmed()) {
-                      dialogs::showMessageBox({host_.toolParent(),
-                                               notConfirmedText("The store command", report) +
-                                                   " The settings were not saved." +
-                                                   journalNote(report),
-                                               "Warning", BoxIcon::Warning, BoxButtons::Ok});
-                      return;
-                  }
-                  unstored_ = false;
-                  dialogs::showMessageBox({host_.toolParent(),
-                                           "New settings are saved." + journalNote(report),
-                                           "Information", BoxIcon::None, BoxButtons::Ok});
-              });
+        const auto row = dialog_->selectedRow();
+        if (row && dialog_->editModified() &&
+            dialog_->editText() !=
+                settings::registerRowValue(*row, image_[static_cast<std::size_t>(*row)])) {
+            // A value typed and never sent: it is written first, confirmed,
+            // and only then are the settings stored.
+            const int word = *row;
+            const settings::ParsedValue parsed =
+                settings::parseRegisterRowText(word, dialog_->editText(), count_);
+            if (!parsed) {
+                dialog_->setStatus(parsed.refusal + " Nothing was sent and nothing was stored.");
+                return;
+            }
+            const std::int32_t value = *parsed.value;
+            write(settings::registerOfWord(word), value, image_[static_cast<std::size_t>(word)],
+                  [this, word, value](const WriteReport& report) {
+                      changed(word, value, report);
+                      if (report.confirmed()) {
+                          store();
+                      } else if (dialog_ != nullptr) {
+                          dialog_->setStatus("Nothing was stored: " + settings::wordTitle(word) +
+                                             " was not written.");
+                      }
+                  });
+            return;
+        }
+        store();
+    }
+
+    // The store command, checked by reading the valve when its echo is lost.
+    void store() {
+        inFlight_ = true;
+        dialog_->setBusy(true);
+        std::map<int, std::int32_t> expected;
+        const ValveImage& valve = host_.link().image();
+        for (const int word : valve.unstoredWords()) {
+            expected[word] = valve[word];
+        }
+        store_.run(expected, count_, [this](const StoreOutcome& outcome) {
+            inFlight_ = false;
+            if (dialog_ != nullptr) {
+                dialog_->setBusy(false);
+            }
+            if (!outcome.stored()) {
+                dialogs::showMessageBox({host_.toolParent(), outcome.text, "Warning",
+                                         BoxIcon::Warning, BoxButtons::Ok});
+            } else {
+                unstored_ = false;
+                dialogs::showMessageBox(
+                    {host_.toolParent(),
+                     "New settings are saved." + (outcome.text.empty() ? "" : "\n" + outcome.text),
+                     "Information", BoxIcon::None, BoxButtons::Ok});
+            }
+            closeIfAsked();
+        });
     }
 
     void write(int reg, std::int32_t value, std::optional<std::int32_t> before,
@@ -175,6 +217,7 @@ class ValveSettingsSession {
     std::unique_ptr<ToolLine> line_;
     int count_;
     settings::SettingsImage image_;
+    StoreCommand store_;
     dialogs::ValveSettingsDialog* dialog_ = nullptr;
     std::map<int, std::int32_t> confirmed_;
     bool inFlight_ = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,16 +174,27 @@ TEST(CalibrationData, UpdateAllWritesEveryWordThenStores) {
             << statusOf(dialog);
         EXPECT_TRUE(field(dialog, 118)->isEnabled());
     });
+    // The form's fields only, in register order, then the store command:
+    // never the serial number, the address or the store register as data.
     const auto wire = f.sim->writeLog();
-    ASSERT_EQ(wire.size(), 81u) << "80 words and the store command";
-    for (int i = 0; i < 80; ++i) {
-        const int reg = i < 76 ? 100 + i : 101 + i;
-        EXPECT_EQ(wire[static_cast<std::size_t>(i)].rfind("write " + std::to_string(reg) + " ", 0),
-                  0u)
-            << wire[static_cast<std::size_t>(i)];
+    std::vector<int> fields;
+    for (const int word : settings::calibrationFieldWords()) {
+        if (settings::wordInSet(word, 81)) {
+            fields.push_back(100 + word);
+        }
     }
-    EXPECT_EQ(wire[16], "write 116 2100 stored echo");
-    EXPECT_EQ(wire[80], "write 176 4660 stored echo");
+    std::sort(fields.begin(), fields.end());
+    ASSERT_EQ(wire.size(), fields.size() + 1) << "the fields and the store command";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(wire[i].rfind("write " + std::to_string(fields[i]) + " ", 0), 0u) << wire[i];
+    }
+    for (const int identity : {119, 120}) {
+        for (const auto& write : wire) {
+            EXPECT_EQ(write.rfind("write " + std::to_string(identity) + " ", 0), std::string::npos)
+                << write;
+        }
+    }
+    EXPECT_EQ(wire.back(), "write 176 4660 stored echo");
 }
 
 TEST(CalibrationData, ARunStopsAtTheFirstFailureWithoutStoring) {
@@ -194,11 +206,11 @@ TEST(CalibrationData, ARunStopsAtTheFirstFailureWithoutStoring) {
     const Case cases[] = {
         {{"--refuse-write", "105"},
          6,
-         "5 of 76 written, not stored. PCD Input Offset (register 105) failed: refused by the "
+         "5 of 48 written, not stored. PCD Input Offset (register 105) failed: refused by the "
          "controller (exception 03, illegal data value)."},
         {{"--drop-write-echo", "3"},
          3,
-         "Communication Time-Out. Please try again.\n2 of 76 written, not stored. Flow Demand Gain "
+         "Communication Time-Out. Please try again.\n2 of 48 written, not stored. Flow Demand Gain "
          "(register 102) failed: no reply within 5000 ms; the valve now holds 1111."},
     };
     for (const Case& c : cases) {
@@ -270,15 +282,18 @@ TEST(CalibrationData, TheAccelerationSwitchIsBehindThePasswordAndFollowsTheValve
         ASSERT_TRUE(pumpUntil([&] { return statusOf(dialog) == "Accel schedule is OFF."; }));
         EXPECT_EQ(accel->text(), "Enable");
         EXPECT_EQ(f.image()[35], 1);
-        // The next Update All carries the switch, it does not undo it.
+        // The next Update All leaves the switch as it is.
         click(dialog, "button178");
         ASSERT_TRUE(pumpUntil(
             [&] { return statusOf(dialog) == "Settings are successfully updated."; }, 20000));
     });
     const auto wire = f.sim->writeLog();
-    ASSERT_GE(wire.size(), 37u);
+    ASSERT_GE(wire.size(), 2u);
     EXPECT_EQ(wire[0], "write 135 1 stored echo");
-    EXPECT_EQ(wire[36], "write 135 1 stored echo");
+    for (std::size_t i = 1; i < wire.size(); ++i) {
+        EXPECT_EQ(wire[i].rfind("write 135 ", 0), std::string::npos)
+            << "Update All writes the fields only; the switch stays as the valve holds it";
+    }
     EXPECT_EQ(f.boxes.boxes.size(), 1u) << "the password's assistance text";
 
     // The next opening starts from the valve's word.

@@ -190,7 +190,7 @@ TEST(MainWindowCommPort, APortThatCannotBeOpenedSaysConnectionFailed) {
     EXPECT_FALSE(f.port->isOpen());
     ASSERT_EQ(f.boxes.count("Connection failed."), 1u);
     EXPECT_EQ(f.boxes.boxes.back().caption, "Communication Timeout");
-    EXPECT_EQ(TempRoot::readFile(serial::commConfigPath()), "COM7");
+    EXPECT_EQ(TempRoot::readFile(serial::commConfigPath()), "COM7 5") << "the address is kept";
     EXPECT_FALSE(f.window->link().polling());
 }
 

@@ -103,6 +103,27 @@ TEST(TravelerSheet, ValuesAtTheirGridPlacesInTheirFormats) {
     }
 }
 
+// The unit after the control configuration stays after its text, whatever
+// its length: a long configuration once printed "mA" on top of itself.
+TEST(TravelerSheet, TheMilliampUnitFollowsTheControlConfiguration) {
+    for (const std::string& configuration : {std::string("4-20"), std::string(24, 'W')}) {
+        SCOPED_TRACE(configuration);
+        TravelerInputs in = sampleInputs();
+        in.fields.controlConfiguration = configuration;
+        RecordingCanvas dc;
+        const auto grid = dialogs::paintTraveler(dc, PageArea{0, 0, 4800, 6400}, in);
+        const auto value = dc.textsEqual(configuration);
+        const auto unit = dc.textsEqual("mA");
+        ASSERT_EQ(value.size(), 1u);
+        ASSERT_EQ(unit.size(), 1u);
+        const int valueEnd =
+            value[0].args[0] + static_cast<int>(configuration.size()) *
+                                   RecordingCanvas::defaultMetrics().tmAveCharWidth;
+        EXPECT_GT(unit[0].args[0], valueEnd) << "not on top of the text";
+        EXPECT_GE(unit[0].args[0], grid.x(79)) << "not left of its column";
+    }
+}
+
 TEST(TravelerSheet, GridFillsThePageHeightWithTheFontsInProportion) {
     RecordingCanvas dc;  // narrow characters: the page's height decides
     const auto tall = dialogs::paintTraveler(dc, PageArea{50, 80, 4800, 6400}, sampleInputs());
