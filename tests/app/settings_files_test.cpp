@@ -470,9 +470,9 @@ TEST(DownloadSettings, ClosingDuringARunStopsItAndPutsTheValveBack) {
         << boxes[2].text;
     EXPECT_NE(boxes[2].text.find("Restored 1 setting"), std::string::npos) << boxes[2].text;
     // The word written is put back; nothing is stored.
-    EXPECT_EQ(bench.wire(), (std::vector<std::string>{"write 101 411 stored echo",
-                                                      "write 101 " + std::to_string(before) +
-                                                          " stored echo"}));
+    EXPECT_EQ(bench.wire(),
+              (std::vector<std::string>{"write 101 411 stored echo",
+                                        "write 101 " + std::to_string(before) + " stored echo"}));
     EXPECT_EQ(bench.f.image()[1], before);
 }
 
