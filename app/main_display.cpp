@@ -9,6 +9,7 @@
 #include "widgets/bar_gauge.h"
 #include "widgets/client_size.h"
 #include "widgets/dial_gauge.h"
+#include "widgets/live_traces.h"
 #include "widgets/palette.h"
 #include "widgets/trend_chart.h"
 
@@ -24,6 +25,9 @@ const platform::Color kWindowBackground = platform::rgb(0, 128, 128);
 constexpr std::int16_t kNoDecimals = 0;
 constexpr std::int16_t kOneDecimal = 1;
 constexpr std::int16_t kChartDecimals = 2;
+
+// Rows an underscore may reach under the text cell of a marker label.
+constexpr int kUnderscoreRows = 2;
 
 struct DialSetup {
     std::int16_t centreX;
@@ -59,29 +63,9 @@ constexpr std::array<BarSetup, 4> kBars{{
 constexpr std::size_t kFlowDemandBar = 0;
 constexpr std::size_t kFlowFeedbackBar = 1;
 
-struct TraceSetup {
-    int trace;
-    const char* name;
-    const char* units;
-    double min;
-    double max;
-    std::int16_t color;
-};
+using widgets::kLiveTraces;
 
-// In the order of the legend entries.
-constexpr std::array<TraceSetup, 8> kTraces{{
-    {1, "FUEL FLOW DMND", "PPH", 0, 2000, widgets::kBlue},
-    {2, "FUEL FLOW FDBK", "PPH", 0, 2000, widgets::kGreen},
-    {3, "ACTUATOR FDBK", "%", 0, 100, widgets::kRed},
-    {4, "POSITION FDBK", "%", 0, 100, widgets::kMaroon},
-    {5, "FLOW ERROR", "%", 0, 100, widgets::kLime},
-    {6, "POSITION ERROR", "%", 0, 100, widgets::kCyan},
-    {7, "FLOW INTEGRATOR", "", -500, 500, widgets::kBlack},
-    {0, "DELTA P", "PSID", 0, 200, widgets::kYellow},
-}};
-
-// The flow scale's top when the controller's max_flow is too small to use.
-constexpr int kSmallestFlowScale = 301;
+// The flow bars' top when the controller's max_flow is too small to use.
 constexpr double kFallbackFlowMax = 300;
 
 }  // namespace
@@ -118,20 +102,40 @@ MainDisplay::MainDisplay() : widgets_(std::make_unique<Widgets>()) {
     }
     w.chart.SetSize(51, 31);
     w.chart.SetPosition(25, 62);
-    for (std::size_t i = 0; i < kTraces.size(); ++i) {
-        const TraceSetup& setup = kTraces[i];
+    for (std::size_t i = 0; i < kLiveTraces.size(); ++i) {
         const auto row = static_cast<std::int16_t>(i % 4);
-        w.chart.SetLegend(i < 4 ? 7 : 80, static_cast<std::int16_t>(68 + 8 * row), setup.trace, 1);
-        w.chart.SetTraceName(setup.name, setup.units, setup.trace);
-        w.chart.SetTraceScale(setup.min, setup.max, setup.trace, setup.color);
+        w.chart.SetLegend(i < 4 ? 7 : 80, static_cast<std::int16_t>(68 + 8 * row),
+                          kLiveTraces[i].trace, 1);
     }
+    widgets::applyLiveTraces(w.chart);
     w.chart.SetClock([this] { return widgets_->now; });
 }
 
 MainDisplay::~MainDisplay() = default;
 
+namespace {
+
+std::vector<platform::PixelRect> flatten(
+    const std::vector<std::vector<platform::PixelRect>>& rects) {
+    std::vector<platform::PixelRect> all;
+    for (const auto& some : rects) {
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+}  // namespace
+
 widgets::TrendChart& MainDisplay::chart() {
     return widgets_->chart;
+}
+
+void MainDisplay::addChangeMarker(std::string_view label, std::string_view tooltip) {
+    widgets_->chart.AddMarker(label, tooltip);
+}
+
+std::string MainDisplay::markerTooltipAt(int x, int y) const {
+    return widgets::markerTooltip(widgets_->chart.markersAt(x, y));
 }
 
 void MainDisplay::clearChart() {
@@ -175,20 +179,15 @@ void MainDisplay::resize(int width, int height) {
 void MainDisplay::setFlowScale(const settings::SettingsImage& image) {
     const double low = image[settings::kMinFlowWord];
     const int top = image[settings::kMaxFlowWord];
-    const double high = top < kSmallestFlowScale ? kFallbackFlowMax : top;
+    const double high = top < widgets::kSmallestFlowScale ? kFallbackFlowMax : top;
     // A bar keeps its range when the new one is not a range (max <= min).
     widgets_->bars[kFlowDemandBar].SetRange(low, high);
     widgets_->bars[kFlowFeedbackBar].SetRange(low, high);
 }
 
 void MainDisplay::setFlowTraceScales(const settings::SettingsImage& image) {
-    const int maxFlow = image[settings::kMaxFlowWord];
-    if (maxFlow >= kSmallestFlowScale) {
-        for (int trace : {1, 2}) {
-            widgets_->chart.SetTraceScale(image[settings::kMinFlowWord], maxFlow, trace,
-                                          kTraces[static_cast<std::size_t>(trace - 1)].color);
-        }
-    }
+    widgets::applyFlowTraceScale(widgets_->chart, image[settings::kMinFlowWord],
+                                 image[settings::kMaxFlowWord]);
 }
 
 void MainDisplay::addLivePoint(const datalog::LiveRegisters& live,
@@ -221,8 +220,8 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
         // stay when the view is zoomed out again.
         w.chart.SetSize(75, 80);
         w.chart.SetPosition(22, 10);
-        for (std::size_t i = 0; i < kTraces.size(); ++i) {
-            const TraceSetup& setup = kTraces[i];
+        for (std::size_t i = 0; i < kLiveTraces.size(); ++i) {
+            const widgets::LiveTraceSetup& setup = kLiveTraces[i];
             w.chart.SetLegend(5, static_cast<std::int16_t>(15 + 10 * i), setup.trace, 1);
             w.chart.SetTraceName(setup.trace == 1 ? "FUEL DEMAND" : setup.name, setup.units,
                                  setup.trace);
@@ -240,10 +239,10 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
     } else {
         w.chart.SetSize(51, 31);
         w.chart.SetPosition(25, 63);
-        for (std::size_t i = 0; i < kTraces.size(); ++i) {
+        for (std::size_t i = 0; i < kLiveTraces.size(); ++i) {
             const auto row = static_cast<std::int16_t>(i % 4);
             w.chart.SetLegend(i < 4 ? 7 : 80, static_cast<std::int16_t>(68 + 8 * row),
-                              kTraces[i].trace, 1);
+                              kLiveTraces[i].trace, 1);
         }
         setFlowScale(image);
     }
@@ -253,19 +252,22 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
 // The frame as a list of painting steps in painting order. Still steps
 // depend only on the layout and the scales; moving steps on the values;
 // full-only steps are left out of a repaint in place (the cursor line, which
-// the traces' restored background covers while live, and playback's
-// position); the traces are added to in place; moving steps over the traces
-// keep the pixels they paint over.
-std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs, int width,
-                                                       int height) {
+// the traces' restored background covers while live); the marker labels
+// change only with the markers; the traces are added to in place; moving
+// steps over the traces keep the pixels they paint over.
+//
+// Every step reads `shown` and the chart as they are when the frame starts:
+// no step changes what another one shows.
+std::vector<MainDisplay::Step> MainDisplay::frameSteps(const datalog::LiveRegisters& shown,
+                                                       bool zoomView, int width, int height) {
     Widgets& w = *widgets_;
     std::vector<Step> steps;
     steps.push_back({Layer::Still, [width, height](platform::Canvas& dc) {
                          dc.SelectBrush(platform::solidBrush(kWindowBackground));
                          dc.PatBlt(0, 0, width, height);
                      }});
-    const datalog::LiveRegisters* live = inputs.live;
-    if (!inputs.zoomView) {
+    const datalog::LiveRegisters* live = &shown;
+    if (!zoomView) {
         for (std::size_t i = 0; i < w.bars.size(); ++i) {
             widgets::BarGauge& bar = w.bars[i];
             steps.push_back(
@@ -299,6 +301,8 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs
     steps.push_back(
         {Layer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
     steps.push_back({Layer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
+    steps.push_back(
+        {Layer::Marks, [&chart](platform::Canvas& dc) { chart.PaintMarkerLabels(dc); }});
     for (int k = 0; k < widgets::ChartBase::kTraces; ++k) {
         steps.push_back(
             {Layer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
@@ -310,10 +314,6 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs
     }
     steps.push_back(
         {Layer::Traces, [&chart](platform::Canvas& dc) { chart.PaintTraces(dc, true); }});
-    if (inputs.playbackActive && inputs.showPlaybackPosition) {
-        steps.push_back(
-            {Layer::FullOnly, [&inputs](platform::Canvas&) { inputs.showPlaybackPosition(); }});
-    }
     steps.push_back({Layer::MovingOverTraces, [live, width, height](platform::Canvas& dc) {
                          char text[64];
                          std::snprintf(text, sizeof text, "Selected Accel Slope : %d",
@@ -336,15 +336,23 @@ platform::PixelRect MainDisplay::tracesArea() const {
     return platform::PixelRect{plot.left, plot.top, plot.right + 1, plot.bottom + 1};
 }
 
-std::vector<std::vector<platform::PixelRect>> MainDisplay::movingRects(
-    platform::Canvas& canvas, const std::vector<Step>& steps) {
+std::vector<std::vector<platform::PixelRect>> MainDisplay::stepRects(platform::Canvas& canvas,
+                                                                     const std::vector<Step>& steps,
+                                                                     Layer layer) {
     std::vector<std::vector<platform::PixelRect>> rects(steps.size());
     platform::BoundsCanvas bounds(canvas);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].layer == Layer::Moving) {
+        if (steps[i].layer == layer) {
             bounds.clear();
             steps[i].paint(bounds);
             rects[i] = bounds.rects();
+        }
+        if (layer == Layer::Marks) {
+            // Marker labels are parameter names: an underscore is drawn a
+            // row under the text cell the bounds are measured by.
+            for (platform::PixelRect& rect : rects[i]) {
+                rect.bottom += kUnderscoreRows;
+            }
         }
     }
     return rects;
@@ -379,10 +387,9 @@ void MainDisplay::restoreSavedUnder(platform::Canvas& canvas, FrameChange& chang
 // notes where each of them paints and where the moving steps just painted.
 void MainDisplay::keepStillParts(platform::Canvas& canvas, const std::vector<Step>& steps,
                                  const StillKey& key) {
-    lastMovingRects_.clear();
-    for (const auto& rects : movingRects(canvas, steps)) {
-        lastMovingRects_.insert(lastMovingRects_.end(), rects.begin(), rects.end());
-    }
+    lastMovingRects_ = flatten(stepRects(canvas, steps, Layer::Moving));
+    markRects_ = flatten(stepRects(canvas, steps, Layer::Marks));
+    markRevision_ = widgets_->chart.markers().revision();
     paintedCount_ = widgets_->chart.samples().count();
     cursorLineShown_ = !widgets_->chart.CursorLineCovered();
     keptFrameKnown_ = true;
@@ -418,37 +425,69 @@ bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Ste
         samples.drawnUpTo() != paintedCount_ || cursorLineShown_ || !chart.CursorLineCovered()) {
         return false;
     }
-    const std::vector<std::vector<platform::PixelRect>> moving = movingRects(canvas, steps);
+    const std::vector<std::vector<platform::PixelRect>> moving =
+        stepRects(canvas, steps, Layer::Moving);
+    // The marker labels are repainted only when the markers changed.
+    const bool marksChanged = chart.markers().revision() != markRevision_;
+    const std::vector<std::vector<platform::PixelRect>> marks =
+        marksChanged ? stepRects(canvas, steps, Layer::Marks)
+                     : std::vector<std::vector<platform::PixelRect>>{};
     const platform::PixelRect traces = tracesArea();
+    const auto overTracesOrLaterStill = [&](std::size_t i, const platform::PixelRect& rect) {
+        if (rect.intersects(traces)) {
+            return true;
+        }
+        for (std::size_t later = i + 1; later < steps.size(); ++later) {
+            for (const platform::PixelRect& still : stillRects_[later]) {
+                if (rect.intersects(still)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const std::vector<platform::PixelRect> marksNow = marksChanged ? flatten(marks) : markRects_;
+    const auto overMarks = [&](const platform::PixelRect& rect) {
+        const auto over = [&rect](const std::vector<platform::PixelRect>& labels) {
+            return std::any_of(labels.begin(), labels.end(), [&rect](const platform::PixelRect& l) {
+                return rect.intersects(l);
+            });
+        };
+        return over(markRects_) || over(marksNow);
+    };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         for (const platform::PixelRect& rect : moving[i]) {
-            if (rect.intersects(traces)) {
+            if (overTracesOrLaterStill(i, rect) || overMarks(rect)) {
                 return false;
             }
-            for (std::size_t later = i + 1; later < steps.size(); ++later) {
-                for (const platform::PixelRect& still : stillRects_[later]) {
-                    if (rect.intersects(still)) {
-                        return false;
-                    }
+        }
+        if (marksChanged) {
+            for (const platform::PixelRect& rect : marks[i]) {
+                if (overTracesOrLaterStill(i, rect)) {
+                    return false;
                 }
             }
         }
     }
 
-    std::vector<platform::PixelRect> now;
-    for (const auto& rects : moving) {
-        now.insert(now.end(), rects.begin(), rects.end());
-    }
+    const std::vector<platform::PixelRect> now = flatten(moving);
     const platform::PixelRect area{0, 0, stillKey_.width, stillKey_.height};
     change.whole = false;
     change.rects.clear();
     restoreSavedUnder(canvas, change);
     // What moves mostly lands where it was: each rectangle once.
     std::vector<platform::PixelRect> dirty = lastMovingRects_;
-    for (const platform::PixelRect& rect : now) {
-        if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
-            dirty.push_back(rect);
+    const auto addDirty = [&dirty](const std::vector<platform::PixelRect>& rects) {
+        for (const platform::PixelRect& rect : rects) {
+            if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
+                dirty.push_back(rect);
+            }
         }
+    };
+    addDirty(now);
+    if (marksChanged) {
+        addDirty(markRects_);
+        addDirty(marksNow);
     }
     {
         for (const platform::PixelRect& rect : dirty) {
@@ -464,7 +503,7 @@ bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Ste
         }
     }
     for (const Step& step : steps) {
-        if (step.layer == Layer::Moving) {
+        if (step.layer == Layer::Moving || (marksChanged && step.layer == Layer::Marks)) {
             step.paint(canvas);
         }
     }
@@ -481,7 +520,9 @@ bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Ste
     for (const SavedPixels& saved : savedUnder_) {
         change.rects.push_back(saved.rect);
     }
-    lastMovingRects_ = std::move(now);
+    lastMovingRects_ = now;
+    markRects_ = marksNow;
+    markRevision_ = chart.markers().revision();
     paintedCount_ = samples.count();
     ++repaintsInPlace_;
     return true;
@@ -490,9 +531,10 @@ bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Ste
 FrameChange MainDisplay::compose(platform::Canvas& canvas, int width, int height,
                                  const FrameInputs& inputs) {
     Widgets& w = *widgets_;
+    const datalog::LiveRegisters shown = *inputs.live;
     w.now = inputs.calendarSeconds;
     prepare(width, height, inputs);
-    const std::vector<Step> steps = frameSteps(inputs, width, height);
+    const std::vector<Step> steps = frameSteps(shown, inputs.zoomView, width, height);
     const bool live = !inputs.playbackActive;
     const StillKey key = stillKey(width, height, inputs.zoomView);
 

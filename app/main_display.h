@@ -4,6 +4,8 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "datalog/live_values.h"
@@ -27,9 +29,6 @@ struct FrameInputs {
     const settings::SettingsImage* settingsImage = nullptr;
     bool zoomView = false;
     bool playbackActive = false;
-    // During playback: puts the recorded sample at the slider position into
-    // the live registers and moves the chart's cursor to it.
-    std::function<void()> showPlaybackPosition;
     std::time_t calendarSeconds = 0;
     // The canvas still shows the last frame this display composed on it, so
     // only what changed since needs painting.
@@ -46,13 +45,18 @@ struct FrameChange {
 // placed in whole percentages of the client area and painted into a canvas.
 //
 // A reply adds one point to every trace (addLivePoint); painting adds none.
+// Every reading of a frame comes from one copy of the live registers taken
+// when the frame starts, and from the chart as it is then: nothing that
+// paints changes what is shown.
+//
 // On a kept frame a live repaint paints only what moves: the readings of
 // bars and dials, the legend readings and times, the selected slope and the
-// newest steps of the traces, over a kept copy of everything else (dial
-// faces, bar frames, the chart's background and labels) that is drawn once
-// per size, view and flow scale. Where a moving part would overlap a still
-// part painted after it, or the traces, the whole frame is painted instead,
-// so both ways give the same pixels.
+// newest steps of the traces (with the ticks of change markers on them),
+// over a kept copy of everything else (dial faces, bar frames, the chart's
+// background and labels) that is drawn once per size, view and flow scale.
+// Marker labels are repainted when the markers change. Where a moving part
+// would overlap a still part painted after it, a marker label or the traces,
+// the whole frame is painted instead, so both ways give the same pixels.
 class MainDisplay {
   public:
     MainDisplay();
@@ -66,6 +70,12 @@ class MainDisplay {
     // reply's time; the point before it is then complete and gets drawn.
     void addLivePoint(const datalog::LiveRegisters& live, const settings::SettingsImage& image,
                       std::time_t calendarSeconds);
+    // A change marker on the chart's newest point: a confirmed write, or the
+    // store command ("stored"). It scrolls and leaves with that point.
+    void addChangeMarker(std::string_view label, std::string_view tooltip);
+    // The tooltip of the markers at a point of the last frame; empty when
+    // there is none.
+    std::string markerTooltipAt(int x, int y) const;
     // All traces empty, write position 0 (Connect, Play Back).
     void clearChart();
     widgets::TrendChart& chart();
@@ -82,7 +92,7 @@ class MainDisplay {
     struct Widgets;
     // Moving parts painted after the traces may lie over them: the pixels
     // under them are kept instead of being taken from the still parts.
-    enum class Layer { Still, Moving, FullOnly, Traces, MovingOverTraces };
+    enum class Layer { Still, Moving, FullOnly, Marks, Traces, MovingOverTraces };
     struct Step {
         Layer layer;
         std::function<void(platform::Canvas&)> paint;
@@ -101,14 +111,17 @@ class MainDisplay {
     void prepare(int width, int height, const FrameInputs& inputs);
     void setFlowScale(const settings::SettingsImage& image);
     void setFlowTraceScales(const settings::SettingsImage& image);
-    std::vector<Step> frameSteps(const FrameInputs& inputs, int width, int height);
+    std::vector<Step> frameSteps(const datalog::LiveRegisters& shown, bool zoomView, int width,
+                                 int height);
     StillKey stillKey(int width, int height, bool zoomView) const;
     bool repaintInPlace(platform::Canvas& canvas, const std::vector<Step>& steps,
                         FrameChange& change);
     void keepStillParts(platform::Canvas& canvas, const std::vector<Step>& steps,
                         const StillKey& key);
-    std::vector<std::vector<platform::PixelRect>> movingRects(platform::Canvas& canvas,
-                                                              const std::vector<Step>& steps);
+    // Where each step of the layer paints, per step.
+    std::vector<std::vector<platform::PixelRect>> stepRects(platform::Canvas& canvas,
+                                                            const std::vector<Step>& steps,
+                                                            Layer layer);
     platform::PixelRect tracesArea() const;
     void paintSavingUnder(platform::Canvas& canvas, const Step& step);
     void restoreSavedUnder(platform::Canvas& canvas, FrameChange& change);
@@ -127,7 +140,9 @@ class MainDisplay {
     StillKey stillKey_;
     std::vector<std::vector<platform::PixelRect>> stillRects_;  // per step
     std::vector<platform::PixelRect> lastMovingRects_;
-    std::vector<SavedPixels> savedUnder_;  // in painting order
+    std::vector<platform::PixelRect> markRects_;  // the labels in the kept frame
+    unsigned markRevision_ = 0;                   // of the markers they show
+    std::vector<SavedPixels> savedUnder_;         // in painting order
     bool keptFrameKnown_ = false;
     int paintedCount_ = 0;
     bool cursorLineShown_ = false;  // in the kept frame

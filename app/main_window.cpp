@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/change_marks.h"
 #include "app/command_ids.h"
 #include "app/main_menu.h"
 #include "app/monitor_view.h"
@@ -69,13 +70,15 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
         inputs.settingsImage = &shownSettings_;
         inputs.zoomView = zoomView_;
         inputs.playbackActive = playbackActive_;
-        inputs.showPlaybackPosition = [this] { playback_.showPosition(); };
         inputs.calendarSeconds = link_.clock().now().calendarSeconds;
         inputs.keptFrame = view_->composingOnKeptFrame();
         return display_.compose(canvas, width, height, inputs);
     });
     view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setToolTipSource([this](int x, int y) { return display_.markerTooltipAt(x, y); });
     setCentralWidget(view_);
+    playback_.setChangeMarkSource(
+        [](const std::string& path) { return journalMarksFor(path, platform::journalFolder()); });
     listenToLink();
     linkStatus_.set(link_.phase(), link_.clock().now(), "starting");
     showNotice();
@@ -91,6 +94,12 @@ void MainWindow::listenToLink() {
     subscriptions_.push_back(link_.settingsRead.listen([this] { settingsRead(); }));
     warningSubscription_ = link_.warning.listen(
         [this](const std::string& text) { messageBox(this, text, "Warning", BoxIcon::Warning); });
+    writeSubscription_ = link_.writeConfirmed.listen([this](const WriteReport& report) {
+        if (const auto mark = changeMarkOf(report)) {
+            display_.addChangeMarker(mark->label, mark->tooltip);
+            view_->update();
+        }
+    });
     noteSubscription_ = link_.note.listen([this](const std::string& text) {
         linkNote_ = text;
         showNotice();

@@ -115,6 +115,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     Signal<PhaseChange>::Subscription phaseSubscription_;
     Signal<std::string>::Subscription warningSubscription_;
     Signal<std::string>::Subscription noteSubscription_;
+    Signal<WriteReport>::Subscription writeSubscription_;
     bool zoomView_ = false;
     bool playbackActive_ = false;
     bool destroyed_ = false;

@@ -7,6 +7,7 @@
 #include "app/link/live_link.h"
 #include "app/link/store_command.h"
 #include "app/tools/controller_gate.h"
+#include "app/tools/live_trend_feed.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
 #include "app/tools/write_texts.h"
@@ -76,6 +77,7 @@ class CalibrationSession {
         }
         accelOff_ = image_[settings::word::kAccelOff] != 0;
         showAccelState();
+        const LiveTrendFeed trend(host_.link(), dialog.liveTrend());
         dialog.exec();
         dialog_ = nullptr;
     }
