@@ -275,12 +275,15 @@ class CalibrationSession {
     std::string undecidedText() const {
         std::string text;
         for (const auto& [word, held] : undecided_) {
-            text += "\n" + settings::wordTitle(word) + ": no echo; " +
-                    (held ? "the valve was read to hold " +
-                                std::to_string(settings::shownValue(word, *held))
-                          : std::string("what the valve holds is unknown"));
+            text.append("\n").append(settings::wordTitle(word)).append(": no echo; ");
+            if (held) {
+                text.append("the valve was read to hold ")
+                    .append(std::to_string(settings::shownValue(word, *held)));
+            } else {
+                text.append("what the valve holds is unknown");
+            }
         }
-        return text.empty() ? text : "\nStored as the valve holds them:" + text;
+        return text.empty() ? text : std::string("\nStored as the valve holds them:").append(text);
     }
 
     std::string accelStatusText() const { return accelOff_ ? kAccelOffText : kAccelOnText; }
@@ -328,7 +331,7 @@ class CalibrationSession {
         std::string unknown;
         for (const auto& [word, held] : undecided_) {
             if (!held) {
-                unknown += "\n" + settings::wordTitle(word);
+                unknown.append("\n").append(settings::wordTitle(word));
             }
         }
         if (!unknown.empty() &&
