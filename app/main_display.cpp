@@ -77,7 +77,10 @@ struct MainDisplay::Widgets {
     std::time_t now = 0;
 };
 
-MainDisplay::MainDisplay() : widgets_(std::make_unique<Widgets>()) {
+MainDisplay::MainDisplay()
+    : widgets_(std::make_unique<Widgets>()),
+      frame_(kUnderscoreRows),
+      growth_(std::make_unique<widgets::TrendChartGrowth>(widgets_->chart)) {
     Widgets& w = *widgets_;
     for (std::size_t i = 0; i < w.dials.size(); ++i) {
         widgets::DialGauge& dial = w.dials[i];
@@ -112,19 +115,6 @@ MainDisplay::MainDisplay() : widgets_(std::make_unique<Widgets>()) {
 }
 
 MainDisplay::~MainDisplay() = default;
-
-namespace {
-
-std::vector<platform::PixelRect> flatten(
-    const std::vector<std::vector<platform::PixelRect>>& rects) {
-    std::vector<platform::PixelRect> all;
-    for (const auto& some : rects) {
-        all.insert(all.end(), some.begin(), some.end());
-    }
-    return all;
-}
-
-}  // namespace
 
 widgets::TrendChart& MainDisplay::chart() {
     return widgets_->chart;
@@ -214,7 +204,7 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
     if (width != width_ || height != height_) {
         resize(width, height);
     }
-    const settings::SettingsImage& image = *inputs.settingsImage;
+    const settings::SettingsImage& image = inputs.settingsImage;
     if (inputs.zoomView) {
         // The zoomed view renames trace 1 and widens the flow traces; those
         // stay when the view is zoomed out again.
@@ -258,11 +248,12 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
 //
 // Every step reads `shown` and the chart as they are when the frame starts:
 // no step changes what another one shows.
-std::vector<MainDisplay::Step> MainDisplay::frameSteps(const datalog::LiveRegisters& shown,
-                                                       bool zoomView, int width, int height) {
+std::vector<widgets::FrameStep> MainDisplay::frameSteps(const datalog::LiveRegisters& shown,
+                                                        bool zoomView, int width, int height) {
+    using widgets::FrameLayer;
     Widgets& w = *widgets_;
-    std::vector<Step> steps;
-    steps.push_back({Layer::Still, [width, height](platform::Canvas& dc) {
+    std::vector<widgets::FrameStep> steps;
+    steps.push_back({FrameLayer::Still, [width, height](platform::Canvas& dc) {
                          dc.SelectBrush(platform::solidBrush(kWindowBackground));
                          dc.PatBlt(0, 0, width, height);
                      }});
@@ -271,8 +262,8 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const datalog::LiveRegist
         for (std::size_t i = 0; i < w.bars.size(); ++i) {
             widgets::BarGauge& bar = w.bars[i];
             steps.push_back(
-                {Layer::Still, [&bar](platform::Canvas& dc) { bar.PaintFrame(dc, false); }});
-            steps.push_back({Layer::Moving, [&bar, i, live](platform::Canvas& dc) {
+                {FrameLayer::Still, [&bar](platform::Canvas& dc) { bar.PaintFrame(dc, false); }});
+            steps.push_back({FrameLayer::Moving, [&bar, i, live](platform::Canvas& dc) {
                                  const datalog::GaugeValues v = datalog::gaugeValues(*live);
                                  const std::array<double, 4> values{v.flowDemand, v.flowFeedback,
                                                                     v.actuatorFeedback,
@@ -280,12 +271,12 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const datalog::LiveRegist
                                  bar.PaintReading(values[i], dc, kBars[i].color, kBars[i].decimals);
                              }});
         }
-        steps.push_back({Layer::Still, [&w](platform::Canvas& dc) {
+        steps.push_back({FrameLayer::Still, [&w](platform::Canvas& dc) {
                              for (widgets::DialGauge& dial : w.dials) {
                                  dial.PaintDial(dc, false);
                              }
                          }});
-        steps.push_back({Layer::Moving, [&w, live](platform::Canvas& dc) {
+        steps.push_back({FrameLayer::Moving, [&w, live](platform::Canvas& dc) {
                              const datalog::GaugeValues v = datalog::gaugeValues(*live);
                              const std::array<double, 4> values{v.supplyPressure, v.meteredPressure,
                                                                 v.differentialPressure,
@@ -297,24 +288,24 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const datalog::LiveRegist
     }
 
     widgets::TrendChart& chart = w.chart;
-    steps.push_back({Layer::Still, [&chart](platform::Canvas& dc) { chart.PaintBackground(dc); }});
+    steps.push_back({FrameLayer::Still, [&chart](platform::Canvas& dc) { chart.PaintBackground(dc); }});
     steps.push_back(
-        {Layer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
-    steps.push_back({Layer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
+        {FrameLayer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
+    steps.push_back({FrameLayer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
     steps.push_back(
-        {Layer::Marks, [&chart](platform::Canvas& dc) { chart.PaintMarkerLabels(dc); }});
+        {FrameLayer::Marks, [&chart](platform::Canvas& dc) { chart.PaintMarkerLabels(dc); }});
     for (int k = 0; k < widgets::ChartBase::kTraces; ++k) {
         steps.push_back(
-            {Layer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
-        steps.push_back({Layer::Moving, [&chart, k](platform::Canvas& dc) {
+            {FrameLayer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
+        steps.push_back({FrameLayer::Moving, [&chart, k](platform::Canvas& dc) {
                              chart.PaintLegendReading(dc, k, kChartDecimals);
                          }});
         steps.push_back(
-            {Layer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintBoxLabel(dc, k); }});
+            {FrameLayer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintBoxLabel(dc, k); }});
     }
     steps.push_back(
-        {Layer::Traces, [&chart](platform::Canvas& dc) { chart.PaintTraces(dc, true); }});
-    steps.push_back({Layer::MovingOverTraces, [live, width, height](platform::Canvas& dc) {
+        {FrameLayer::Growing, [&chart](platform::Canvas& dc) { chart.PaintTraces(dc, true); }});
+    steps.push_back({FrameLayer::MovingOverGrowing, [live, width, height](platform::Canvas& dc) {
                          char text[64];
                          std::snprintf(text, sizeof text, "Selected Accel Slope : %d",
                                        (*live)[datalog::reg::kSelectedSlope]);
@@ -325,239 +316,21 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const datalog::LiveRegist
     return steps;
 }
 
-MainDisplay::StillKey MainDisplay::stillKey(int width, int height, bool zoomView) const {
+widgets::LayeredFrame::StillKey MainDisplay::stillKey(bool zoomView) const {
     const widgets::BarGauge& flow = widgets_->bars[kFlowDemandBar];
-    return StillKey{width, height, zoomView, flow.min(), flow.max()};
-}
-
-// Where the traces may put pixels: the plot with its frame.
-platform::PixelRect MainDisplay::tracesArea() const {
-    const widgets::PlotGeometry& plot = widgets_->chart.plot();
-    return platform::PixelRect{plot.left, plot.top, plot.right + 1, plot.bottom + 1};
-}
-
-std::vector<std::vector<platform::PixelRect>> MainDisplay::stepRects(platform::Canvas& canvas,
-                                                                     const std::vector<Step>& steps,
-                                                                     Layer layer) {
-    std::vector<std::vector<platform::PixelRect>> rects(steps.size());
-    platform::BoundsCanvas bounds(canvas);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].layer == layer) {
-            bounds.clear();
-            steps[i].paint(bounds);
-            rects[i] = bounds.rects();
-        }
-        if (layer == Layer::Marks) {
-            // Marker labels are parameter names: an underscore is drawn a
-            // row under the text cell the bounds are measured by.
-            for (platform::PixelRect& rect : rects[i]) {
-                rect.bottom += kUnderscoreRows;
-            }
-        }
-    }
-    return rects;
-}
-
-void MainDisplay::paintSavingUnder(platform::Canvas& canvas, const Step& step) {
-    platform::BoundsCanvas bounds(canvas);
-    step.paint(bounds);
-    const platform::PixelRect all = bounds.bounds();
-    const platform::PixelRect rect{std::max(all.left, 0), std::max(all.top, 0),
-                                   std::min(all.right, width_), std::min(all.bottom, height_)};
-    if (!rect.empty()) {
-        const int w = rect.right - rect.left;
-        const int h = rect.bottom - rect.top;
-        SavedPixels saved{rect, canvas.CreateCompatibleCanvas(w, h)};
-        saved.pixels->BitBlt(0, 0, w, h, canvas, rect.left, rect.top);
-        savedUnder_.push_back(std::move(saved));
-    }
-    step.paint(canvas);
-}
-
-void MainDisplay::restoreSavedUnder(platform::Canvas& canvas, FrameChange& change) {
-    for (auto it = savedUnder_.rbegin(); it != savedUnder_.rend(); ++it) {
-        const platform::PixelRect& r = it->rect;
-        canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *it->pixels, 0, 0);
-        change.rects.push_back(r);
-    }
-    savedUnder_.clear();
-}
-
-// Draws the still steps once more into a memory surface of their own, and
-// notes where each of them paints and where the moving steps just painted.
-void MainDisplay::keepStillParts(platform::Canvas& canvas, const std::vector<Step>& steps,
-                                 const StillKey& key) {
-    lastMovingRects_ = flatten(stepRects(canvas, steps, Layer::Moving));
-    markRects_ = flatten(stepRects(canvas, steps, Layer::Marks));
-    markRevision_ = widgets_->chart.markers().revision();
-    paintedCount_ = widgets_->chart.samples().count();
-    cursorLineShown_ = !widgets_->chart.CursorLineCovered();
-    keptFrameKnown_ = true;
-    if (still_ != nullptr && key == stillKey_) {
-        return;
-    }
-    stillRects_.assign(steps.size(), {});
-    platform::BoundsCanvas bounds(canvas);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].layer == Layer::Still) {
-            bounds.clear();
-            steps[i].paint(bounds);
-            stillRects_[i] = bounds.rects();
-        }
-    }
-    // Last, so that the chart keeps the background it saves here.
-    still_ = canvas.CreateCompatibleCanvas(key.width, key.height);
-    for (const Step& step : steps) {
-        if (step.layer == Layer::Still) {
-            step.paint(*still_);
-        }
-    }
-    stillKey_ = key;
-}
-
-bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Step>& steps,
-                                 FrameChange& change) {
-    const widgets::TrendChart& chart = widgets_->chart;
-    const widgets::ChartSamples& samples = chart.samples();
-    // The traces only grow to the right between full frames, and the cursor
-    // line stays under their restored background, in the kept frame and now.
-    if (samples.count() < 1 || samples.cursor() != samples.count() ||
-        samples.drawnUpTo() != paintedCount_ || cursorLineShown_ || !chart.CursorLineCovered()) {
-        return false;
-    }
-    const std::vector<std::vector<platform::PixelRect>> moving =
-        stepRects(canvas, steps, Layer::Moving);
-    // The marker labels are repainted only when the markers changed.
-    const bool marksChanged = chart.markers().revision() != markRevision_;
-    const std::vector<std::vector<platform::PixelRect>> marks =
-        marksChanged ? stepRects(canvas, steps, Layer::Marks)
-                     : std::vector<std::vector<platform::PixelRect>>{};
-    const platform::PixelRect traces = tracesArea();
-    const auto overTracesOrLaterStill = [&](std::size_t i, const platform::PixelRect& rect) {
-        if (rect.intersects(traces)) {
-            return true;
-        }
-        for (std::size_t later = i + 1; later < steps.size(); ++later) {
-            for (const platform::PixelRect& still : stillRects_[later]) {
-                if (rect.intersects(still)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    const std::vector<platform::PixelRect> marksNow = marksChanged ? flatten(marks) : markRects_;
-    const auto overMarks = [&](const platform::PixelRect& rect) {
-        const auto over = [&rect](const std::vector<platform::PixelRect>& labels) {
-            return std::any_of(labels.begin(), labels.end(), [&rect](const platform::PixelRect& l) {
-                return rect.intersects(l);
-            });
-        };
-        return over(markRects_) || over(marksNow);
-    };
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        for (const platform::PixelRect& rect : moving[i]) {
-            if (overTracesOrLaterStill(i, rect) || overMarks(rect)) {
-                return false;
-            }
-        }
-        if (marksChanged) {
-            for (const platform::PixelRect& rect : marks[i]) {
-                if (overTracesOrLaterStill(i, rect)) {
-                    return false;
-                }
-            }
-        }
-    }
-
-    const std::vector<platform::PixelRect> now = flatten(moving);
-    const platform::PixelRect area{0, 0, stillKey_.width, stillKey_.height};
-    change.whole = false;
-    change.rects.clear();
-    restoreSavedUnder(canvas, change);
-    // What moves mostly lands where it was: each rectangle once.
-    std::vector<platform::PixelRect> dirty = lastMovingRects_;
-    const auto addDirty = [&dirty](const std::vector<platform::PixelRect>& rects) {
-        for (const platform::PixelRect& rect : rects) {
-            if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
-                dirty.push_back(rect);
-            }
-        }
-    };
-    addDirty(now);
-    if (marksChanged) {
-        addDirty(markRects_);
-        addDirty(marksNow);
-    }
-    {
-        for (const platform::PixelRect& rect : dirty) {
-            const platform::PixelRect r{
-                std::max(rect.left, area.left), std::max(rect.top, area.top),
-                std::min(rect.right, area.right), std::min(rect.bottom, area.bottom)};
-            if (r.empty()) {
-                continue;
-            }
-            canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *still_, r.left,
-                          r.top);
-            change.rects.push_back(r);
-        }
-    }
-    for (const Step& step : steps) {
-        if (step.layer == Layer::Moving || (marksChanged && step.layer == Layer::Marks)) {
-            step.paint(canvas);
-        }
-    }
-    const widgets::PlotGeometry& plot = chart.plot();
-    const int firstColumn = plot.left + plot.step() * samples.drawnUpTo();
-    widgets_->chart.PaintNewSamples(canvas);
-    change.rects.push_back(
-        platform::PixelRect{firstColumn, plot.top, plot.right + 1, plot.bottom + 1});
-    for (const Step& step : steps) {
-        if (step.layer == Layer::MovingOverTraces) {
-            paintSavingUnder(canvas, step);
-        }
-    }
-    for (const SavedPixels& saved : savedUnder_) {
-        change.rects.push_back(saved.rect);
-    }
-    lastMovingRects_ = now;
-    markRects_ = marksNow;
-    markRevision_ = chart.markers().revision();
-    paintedCount_ = samples.count();
-    ++repaintsInPlace_;
-    return true;
+    return {zoomView ? 1.0 : 0.0, flow.min(), flow.max()};
 }
 
 FrameChange MainDisplay::compose(platform::Canvas& canvas, int width, int height,
                                  const FrameInputs& inputs) {
-    Widgets& w = *widgets_;
-    const datalog::LiveRegisters shown = *inputs.live;
-    w.now = inputs.calendarSeconds;
+    widgets_->now = inputs.calendarSeconds;
     prepare(width, height, inputs);
-    const std::vector<Step> steps = frameSteps(shown, inputs.zoomView, width, height);
-    const bool live = !inputs.playbackActive;
-    const StillKey key = stillKey(width, height, inputs.zoomView);
-
-    FrameChange change;
-    if (inputs.keptFrame && live && keptFrameKnown_ && still_ != nullptr && key == stillKey_ &&
-        repaintInPlace(canvas, steps, change)) {
-        return change;
-    }
-    const bool keep = inputs.keptFrame && live;
-    savedUnder_.clear();
-    for (const Step& step : steps) {
-        if (keep && step.layer == Layer::MovingOverTraces) {
-            paintSavingUnder(canvas, step);
-        } else {
-            step.paint(canvas);
-        }
-    }
-    if (keep) {
-        keepStillParts(canvas, steps, key);
-    } else {
-        keptFrameKnown_ = false;
-    }
-    return change;
+    const std::vector<widgets::FrameStep> steps =
+        frameSteps(inputs.live, inputs.zoomView, width, height);
+    // Playback moves the traces back and forth: only a live frame is kept.
+    const bool keep = inputs.keptFrame && !inputs.playbackActive;
+    return frame_.paint(canvas, width, height, steps, stillKey(inputs.zoomView), keep,
+                        growth_.get());
 }
 
 }  // namespace app

@@ -65,9 +65,9 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
 
     view_ = new MonitorView(this, [this](platform::Canvas& canvas, int width, int height) {
         FrameInputs inputs;
-        inputs.live = &link_.state().liveRegisters;
+        inputs.live = link_.state().liveRegisters;
         shownSettings_ = displayScale_.applyTo(link_.image().words());
-        inputs.settingsImage = &shownSettings_;
+        inputs.settingsImage = shownSettings_;
         inputs.zoomView = zoomView_;
         inputs.playbackActive = playbackActive_;
         inputs.calendarSeconds = link_.clock().now().calendarSeconds;
@@ -112,13 +112,13 @@ QAction* MainWindow::action(int id) const {
 }
 
 void MainWindow::receiveMessage(const platform::Message& message) {
-    if (message.id == platform::WM_COMMAND) {
-        command(static_cast<int>(message.wParam & 0xFFFF));
+    if (message.id == platform::kCommandMessage) {
+        command(static_cast<int>(message.code & 0xFFFF));
     }
 }
 
 void MainWindow::postCommand(int id) {
-    platform::postMessage(handle(), platform::WM_COMMAND, static_cast<std::uintptr_t>(id), 0);
+    platform::postMessage(handle(), platform::kCommandMessage, static_cast<std::uintptr_t>(id), 0);
 }
 
 void MainWindow::sampled(const datalog::ClockReading& now) {

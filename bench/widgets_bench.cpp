@@ -32,8 +32,8 @@ const QSize kClient(1920, 1080);
 struct FullWindow {
     FullWindow() {
         app::fillChartWindow(display, kClient.width(), kClient.height(), false);
-        inputs.live = &live;
-        inputs.settingsImage = &image;
+        inputs.live = live;
+        inputs.settingsImage = image;
         // The filled window stays as it is: no point is added per frame.
         inputs.playbackActive = true;
         inputs.calendarSeconds = 1248962700;
@@ -76,8 +76,8 @@ void BM_PollFrame(benchmark::State& state) {
     datalog::LiveRegisters live = app::sampleLiveRegisters(0, 500);
     QImage frame(kClient, QImage::Format_RGB32);
     app::FrameInputs inputs;
-    inputs.live = &live;
-    inputs.settingsImage = &image;
+    inputs.live = live;
+    inputs.settingsImage = image;
     inputs.calendarSeconds = 1248962700;
     inputs.keptFrame = true;
     auto paint = [&] {
@@ -89,6 +89,7 @@ void BM_PollFrame(benchmark::State& state) {
     const int half = display.chart().WindowLength() / 2;
     auto poll = [&] {
         live = app::sampleLiveRegisters(++step, 500);
+        inputs.live = live;
         ++inputs.calendarSeconds;
         display.addLivePoint(live, image, inputs.calendarSeconds);
     };
@@ -119,8 +120,8 @@ void BM_PollFrameWithMarkers(benchmark::State& state) {
     datalog::LiveRegisters live;
     QImage frame(kClient, QImage::Format_RGB32);
     app::FrameInputs inputs;
-    inputs.live = &live;
-    inputs.settingsImage = &image;
+    inputs.live = live;
+    inputs.settingsImage = image;
     inputs.keptFrame = true;
     auto paint = [&] {
         platform::PainterCanvas dc(frame);
@@ -129,6 +130,7 @@ void BM_PollFrameWithMarkers(benchmark::State& state) {
     int step = 0;
     auto poll = [&] {
         live = app::sampleLiveRegisters(++step, 500);
+        inputs.live = live;
         ++inputs.calendarSeconds;
         display.addLivePoint(live, image, inputs.calendarSeconds);
         if (step % kPollsPerNewMarker == 0) {
@@ -141,6 +143,7 @@ void BM_PollFrameWithMarkers(benchmark::State& state) {
         step = 0;
         inputs.calendarSeconds = 1248962700;
         live = app::sampleLiveRegisters(0, 500);
+        inputs.live = live;
         paint();  // lays the chart out
         const int half = display.chart().WindowLength() / 2;
         for (int i = 0; i < half; ++i) {

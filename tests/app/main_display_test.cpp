@@ -39,8 +39,8 @@ struct Frame {
 
     app::FrameInputs inputs() {
         app::FrameInputs in;
-        in.live = &live;
-        in.settingsImage = &image;
+        in.live = live;
+        in.settingsImage = image;
         in.zoomView = zoom;
         in.playbackActive = playback;
         in.calendarSeconds = 1248962700;

@@ -187,8 +187,8 @@ void renderMainWindow(Gallery& gallery) {
                 app::fillChartWindow(display, client.width(), client.height(), v.zoomed);
             }
             app::FrameInputs inputs;
-            inputs.live = &live;
-            inputs.settingsImage = &image;
+            inputs.live = live;
+            inputs.settingsImage = image;
             inputs.zoomView = v.zoomed;
             inputs.playbackActive = v.fullChart;  // keep the filled window as it is
             inputs.calendarSeconds = 1248962700;
@@ -299,8 +299,8 @@ void renderMainWindowMarkers(Gallery& gallery) {
         app::MainDisplay display;
         datalog::LiveRegisters live = app::sampleLiveRegisters(0, 120);
         app::FrameInputs inputs;
-        inputs.live = &live;
-        inputs.settingsImage = &image;
+        inputs.live = live;
+        inputs.settingsImage = image;
         inputs.calendarSeconds = 1248962700;
         display.compose(dc, client.width(), client.height(), inputs);  // lays out
         for (int point = 0; point < 260; ++point) {
@@ -312,6 +312,7 @@ void renderMainWindowMarkers(Gallery& gallery) {
                 }
             }
         }
+        inputs.live = live;
         inputs.calendarSeconds += 52;
         display.compose(dc, client.width(), client.height(), inputs);
     });
@@ -343,8 +344,8 @@ void renderPlaybackMarkers(Gallery& gallery) {
         app::MainDisplay display;
         datalog::LiveRegisters live;
         app::FrameInputs inputs;
-        inputs.live = &live;
-        inputs.settingsImage = &image;
+        inputs.live = live;
+        inputs.settingsImage = image;
         inputs.playbackActive = true;
         inputs.calendarSeconds = start;
         display.compose(dc, client.width(), client.height(), inputs);  // lays out
@@ -361,6 +362,7 @@ void renderPlaybackMarkers(Gallery& gallery) {
         });
         session.openFile(log);
         session.moveTo(180);
+        inputs.live = live;
         display.compose(dc, client.width(), client.height(), inputs);
     });
 }
