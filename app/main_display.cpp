@@ -288,15 +288,17 @@ std::vector<widgets::FrameStep> MainDisplay::frameSteps(const datalog::LiveRegis
     }
 
     widgets::TrendChart& chart = w.chart;
-    steps.push_back({FrameLayer::Still, [&chart](platform::Canvas& dc) { chart.PaintBackground(dc); }});
+    steps.push_back(
+        {FrameLayer::Still, [&chart](platform::Canvas& dc) { chart.PaintBackground(dc); }});
     steps.push_back(
         {FrameLayer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
-    steps.push_back({FrameLayer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
+    steps.push_back(
+        {FrameLayer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
     steps.push_back(
         {FrameLayer::Marks, [&chart](platform::Canvas& dc) { chart.PaintMarkerLabels(dc); }});
     for (int k = 0; k < widgets::ChartBase::kTraces; ++k) {
-        steps.push_back(
-            {FrameLayer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
+        steps.push_back({FrameLayer::Still,
+                         [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
         steps.push_back({FrameLayer::Moving, [&chart, k](platform::Canvas& dc) {
                              chart.PaintLegendReading(dc, k, kChartDecimals);
                          }});

@@ -1,7 +1,5 @@
 #include "platform/canvas_painter.h"
 
-#include "platform/shaped_text_cache.h"
-
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRect>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <numbers>
 #include <utility>
+
+#include "platform/shaped_text_cache.h"
 
 namespace platform {
 
@@ -224,7 +224,8 @@ TextMetrics PainterCanvas::GetTextMetrics() {
 }
 
 TextExtent PainterCanvas::GetTextExtent(std::string_view text) {
-    return TextExtent{ShapedTextCache::program().get(font_, qfont_, latin1(text)).width, font_->metrics.tmHeight};
+    return TextExtent{ShapedTextCache::program().get(font_, qfont_, latin1(text)).width,
+                      font_->metrics.tmHeight};
 }
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {

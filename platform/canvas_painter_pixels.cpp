@@ -1,10 +1,10 @@
-#include "platform/canvas_painter.h"
-
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/canvas_painter.h"
 
 // The painter canvas's fast paths: thin lines, filled ellipses and copies
 // written straight into the image's pixels where the result is the same as

@@ -18,8 +18,9 @@ std::vector<platform::PixelRect> flatten(
 }
 
 bool overlapsAny(const platform::PixelRect& rect, const std::vector<platform::PixelRect>& others) {
-    return std::any_of(others.begin(), others.end(),
-                       [&rect](const platform::PixelRect& other) { return rect.intersects(other); });
+    return std::any_of(others.begin(), others.end(), [&rect](const platform::PixelRect& other) {
+        return rect.intersects(other);
+    });
 }
 
 platform::PixelRect clipped(const platform::PixelRect& rect, int width, int height) {

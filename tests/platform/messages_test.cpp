@@ -27,7 +27,8 @@ TEST(PostedMessages, ArriveLaterInPostingOrderOnTheGuiThread) {
 
     std::thread poster([&] {
         for (unsigned i = 0; i < 100; ++i) {
-            EXPECT_TRUE(platform::postMessage(window.handle(), platform::kFirstPrivateMessage + i, i, -1));
+            EXPECT_TRUE(
+                platform::postMessage(window.handle(), platform::kFirstPrivateMessage + i, i, -1));
         }
         platform::postMessage(probeEndpoint.handle(), platform::kNoMessage, 0, 0);
     });
