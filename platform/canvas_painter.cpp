@@ -274,9 +274,19 @@ void PainterCanvas::Rectangle(int left, int top, int right, int bottom) {
         return;
     }
     flush();
+    const QRect outline = outlineRect(left, top, right, bottom);
+    if (!pen_.null && pen_.width <= 1 && !brush_.hollow && pen_.color == brush_.color &&
+        !outline.isEmpty() && canWriteDirectly()) {
+        // A thin outline in the fill's colour: the same pixels as one fill of
+        // the whole box, which the painter does many times faster (a bar's
+        // reading is drawn this way on every poll).
+        painter_->fillRect(QRect(outline.topLeft(), outline.size() + QSize(1, 1)),
+                           toQColor(brush_.color));
+        return;
+    }
     useShapePen();
     useBrush();
-    painter_->drawRect(outlineRect(left, top, right, bottom));
+    painter_->drawRect(outline);
 }
 
 void PainterCanvas::Ellipse(int left, int top, int right, int bottom) {
