@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Fails when a source includes a header from a folder below which it stands:
-# each folder may include its own headers and those of the folders listed for
-# it here, nothing else of ours. The layers, lowest first:
+# Fails when a source includes a header from a layer above its own: each
+# folder may include its own headers and those of the folders listed for it
+# here, nothing else of ours. The layers, lowest first:
 #
 #   platform, resources  <-  serial, modbus, settings, datalog  <-  widgets
 #                        <-  dialogs, accel  <-  app
 #
-# Beside them: the simulator and the history library on the lower layers,
-# and the gallery, the tests and the benchmarks, which may use everything.
+# The history library stands with the second layer (on platform, modbus,
+# settings and datalog); the simulator beside the layers on platform and
+# modbus alone; the gallery, the tests and the benchmarks on everything.
 # Inside app/, the link stands below the tools and the command-line
 # programs, and the window above them all.
 #
@@ -19,7 +20,7 @@ cd "$root"
 
 # What each folder may include besides itself. "*" is anything of ours.
 lower="platform resources"
-middle="$lower serial modbus settings datalog"
+middle="$lower serial modbus settings datalog history"
 declare -A may_include=(
     [platform]=""
     [resources]=""
