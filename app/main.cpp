@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "dialogs/message_box.h"

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/change_marks.h"
 #include "app/command_ids.h"
+#include "app/link/change_marks.h"
 #include "app/main_menu.h"
 #include "app/monitor_view.h"
-#include "app/tools/tools.h"
+#include "app/tool_commands.h"
 #include "dialogs/comm_settings_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/playback_dialog.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/clock.h"
 #include "app/command_table.h"
 #include "app/display_scale.h"
+#include "app/link/clock.h"
 #include "app/link/live_link.h"
 #include "app/link_status.h"
 #include "app/main_display.h"

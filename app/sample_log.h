@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/unfiled_samples.h"
 #include "datalog/log_health.h"
 #include "datalog/log_writer.h"

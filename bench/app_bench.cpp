@@ -17,7 +17,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/link/live_link.h"
 #include "app/main_window.h"
 #include "app/monitor_view.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "app/main_display.h"
-#include "app/sample_frames.h"
+#include "gallery/sample_frames.h"
 #include "platform/canvas_painter.h"
 #include "widgets/trend_chart.h"
 
@@ -31,7 +31,7 @@ const QSize kClient(1920, 1080);
 
 struct FullWindow {
     FullWindow() {
-        app::fillChartWindow(display, kClient.width(), kClient.height(), false);
+        gallery::fillChartWindow(display, kClient.width(), kClient.height(), false);
         inputs.live = live;
         inputs.settingsImage = image;
         // The filled window stays as it is: no point is added per frame.
@@ -40,7 +40,7 @@ struct FullWindow {
     }
 
     app::MainDisplay display;
-    datalog::LiveRegisters live = app::sampleLiveRegisters(40, 500);
+    datalog::LiveRegisters live = gallery::sampleLiveRegisters(40, 500);
     settings::SettingsImage image{};
     app::FrameInputs inputs;
     QImage frame{kClient, QImage::Format_RGB32};
@@ -73,7 +73,7 @@ BENCHMARK(BM_MainWindowFrame)->Unit(benchmark::kMicrosecond);
 void BM_PollFrame(benchmark::State& state) {
     app::MainDisplay display;
     settings::SettingsImage image{};
-    datalog::LiveRegisters live = app::sampleLiveRegisters(0, 500);
+    datalog::LiveRegisters live = gallery::sampleLiveRegisters(0, 500);
     QImage frame(kClient, QImage::Format_RGB32);
     app::FrameInputs inputs;
     inputs.live = live;
@@ -88,7 +88,7 @@ void BM_PollFrame(benchmark::State& state) {
     int step = 0;
     const int half = display.chart().WindowLength() / 2;
     auto poll = [&] {
-        live = app::sampleLiveRegisters(++step, 500);
+        live = gallery::sampleLiveRegisters(++step, 500);
         inputs.live = live;
         ++inputs.calendarSeconds;
         display.addLivePoint(live, image, inputs.calendarSeconds);
@@ -129,7 +129,7 @@ void BM_PollFrameWithMarkers(benchmark::State& state) {
     };
     int step = 0;
     auto poll = [&] {
-        live = app::sampleLiveRegisters(++step, 500);
+        live = gallery::sampleLiveRegisters(++step, 500);
         inputs.live = live;
         ++inputs.calendarSeconds;
         display.addLivePoint(live, image, inputs.calendarSeconds);
@@ -142,7 +142,7 @@ void BM_PollFrameWithMarkers(benchmark::State& state) {
         display.clearChart();
         step = 0;
         inputs.calendarSeconds = 1248962700;
-        live = app::sampleLiveRegisters(0, 500);
+        live = gallery::sampleLiveRegisters(0, 500);
         inputs.live = live;
         paint();  // lays the chart out
         const int half = display.chart().WindowLength() / 2;

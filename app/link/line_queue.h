@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "modbus/line_gatherer.h"
 #include "modbus/transaction.h"
 #include "platform/messages.h"

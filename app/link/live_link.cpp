@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/poll_period.h"
-#include "app/read_back_check.h"
+#include "app/link/poll_period.h"
+#include "app/link/read_back_check.h"
 #include "platform/folders.h"
 #include "serial/comm_config.h"
 #include "settings/download_plan.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/link/line_queue.h"
 #include "app/link/link_cycle.h"
 #include "app/link/port_wait.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "serial/port_watcher.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/link/valve_writer.h"
 #include "settings/settings_image.h"
 #include "settings/write_run.h"

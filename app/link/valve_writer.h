@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/link/line_queue.h"
 #include "modbus/transaction.h"
 #include "settings/write_journal.h"

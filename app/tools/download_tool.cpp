@@ -4,9 +4,9 @@
 #include <map>
 #include <optional>
 
+#include "app/link/download_runner.h"
 #include "app/link/live_link.h"
 #include "app/tools/controller_gate.h"
-#include "app/tools/download_runner.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
 #include "dialogs/download_dialog.h"

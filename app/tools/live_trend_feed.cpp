@@ -1,6 +1,6 @@
 #include "app/tools/live_trend_feed.h"
 
-#include "app/change_marks.h"
+#include "app/link/change_marks.h"
 #include "dialogs/live_trend_panel.h"
 
 namespace app {

@@ -415,10 +415,15 @@ TEST(CalibrationData, AClickRightAfterTypingWritesTheFieldThenRunsTheButton) {
             auto* target = child<QPushButton>(dialog, button);
             target->setFocus(Qt::MouseFocusReason);
             target->click();
+            // The simulator logs the store's echo before the form has it:
+            // wait for the form to end its run too, so Close below does not
+            // find Update All still writing (and ask whether to stop it).
+            auto* stop = child<QPushButton>(dialog, "buttonStop");
             ASSERT_TRUE(pumpUntil(
                 [&] {
                     const auto wire = f.sim->writeLog();
-                    return !wire.empty() && wire.back() == "write 176 4660 stored echo";
+                    return !wire.empty() && wire.back() == "write 176 4660 stored echo" &&
+                           !stop->isVisible();
                 },
                 15000))
                 << statusOf(dialog);

@@ -16,9 +16,9 @@
 
 #include "app/monitor_view.h"
 #include "app/playback_link.h"
-#include "app/sample_frames.h"
 #include "datalog/live_sample.h"
 #include "datalog/playback.h"
+#include "gallery/sample_frames.h"
 #include "platform/canvas_painter.h"
 #include "platform/recording_canvas.h"
 #include "tests/support/temp_root.h"
@@ -329,7 +329,7 @@ TEST(MainDisplayRender, EveryTraceOverAFullWindowOnA4KScreen) {
     const int width = 3840;
     const int height = 2160;
     MainDisplay display;
-    app::fillChartWindow(display, width, height, true);
+    gallery::fillChartWindow(display, width, height, true);
     widgets::TrendChart& chart = display.chart();
     ASSERT_GT(chart.WindowLength(), 1000) << "wider than the classic sample store";
     // Past the end of the window: everything starts again at the left.
@@ -340,7 +340,7 @@ TEST(MainDisplayRender, EveryTraceOverAFullWindowOnA4KScreen) {
         chart.Advance();
     }
     EXPECT_EQ(chart.samples().count(), 2);
-    app::fillChartWindow(display, width, height, true);
+    gallery::fillChartWindow(display, width, height, true);
     Frame frame;
     frame.zoom = true;
     frame.playback = true;
@@ -400,7 +400,7 @@ TEST(MainDisplayRender, RepaintsInPlaceGiveTheFullFramePixelForPixel) {
         QImage whole(c.width, c.height, QImage::Format_RGB32);
         for (int poll = 0; poll <= c.polls; ++poll) {
             if (poll > 0) {
-                frame.live = app::sampleLiveRegisters(poll, 37);
+                frame.live = gallery::sampleLiveRegisters(poll, 37);
                 polled.addLivePoint(frame.live, frame.image, 1248962700 + poll);
                 full.addLivePoint(frame.live, frame.image, 1248962700 + poll);
             }
@@ -446,7 +446,7 @@ TEST(MainDisplayRender, PagesThatCannotBeReadBackStillGetEverything) {
         QPainter painter(&pdf);
         platform::PainterCanvas page(painter);
         MainDisplay display;
-        app::fillChartWindow(display, 1920, 1080, false);
+        gallery::fillChartWindow(display, 1920, 1080, false);
         Frame frame;
         display.compose(page, 1920, 1080, frame.inputs());
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "platform/folders.h"

@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "app/command_ids.h"
+#include "app/link/read_back_check.h"
 #include "app/main_window.h"
-#include "app/read_back_check.h"
 #include "datalog/live_sample.h"
 #include "tests/app/main_window_fixture.h"
 

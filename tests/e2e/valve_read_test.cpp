@@ -3,7 +3,7 @@
 // block read through the line's queue, every line checked before it is kept.
 #include <gtest/gtest.h>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/link/line_queue.h"
 #include "app/link/valve_reader.h"
 #include "platform/folders.h"

@@ -1,4 +1,4 @@
-#include "app/probe_options.h"
+#include "app/cli/probe_options.h"
 
 #include <charconv>
 #include <string_view>

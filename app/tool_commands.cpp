@@ -1,4 +1,4 @@
-#include "app/tools/tools.h"
+#include "app/tool_commands.h"
 
 #include "app/command_ids.h"
 #include "app/link/live_link.h"

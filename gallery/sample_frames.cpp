@@ -1,4 +1,4 @@
-#include "app/sample_frames.h"
+#include "gallery/sample_frames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "platform/recording_canvas.h"
 #include "widgets/trend_chart.h"
 
-namespace app {
+namespace gallery {
 
 namespace {
 
@@ -34,10 +34,10 @@ datalog::LiveRegisters sampleLiveRegisters(int step, int period) {
     return r;
 }
 
-void fillChartWindow(MainDisplay& display, int width, int height, bool zoomView) {
+void fillChartWindow(app::MainDisplay& display, int width, int height, bool zoomView) {
     const datalog::LiveRegisters still = sampleLiveRegisters(0, 1);
     const settings::SettingsImage image{};
-    FrameInputs inputs;
+    app::FrameInputs inputs;
     inputs.live = still;
     inputs.settingsImage = image;
     inputs.zoomView = zoomView;
@@ -60,4 +60,4 @@ void fillChartWindow(MainDisplay& display, int width, int height, bool zoomView)
     chart.SetCursor(window - 1);
 }
 
-}  // namespace app
+}  // namespace gallery

@@ -1,4 +1,4 @@
-#include "app/settings_command_line.h"
+#include "app/cli/settings_command_line.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "app/read_back_check.h"
+#include "app/link/read_back_check.h"
 
 #include "settings/register_map.h"
 #include "settings/value_text.h"

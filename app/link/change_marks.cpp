@@ -1,4 +1,4 @@
-#include "app/change_marks.h"
+#include "app/link/change_marks.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "app/tools/download_runner.h"
+#include "app/link/download_runner.h"
 
 #include <sys/stat.h>
 

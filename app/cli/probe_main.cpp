@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "app/clock.h"
+#include "app/cli/probe_options.h"
+#include "app/link/clock.h"
 #include "app/link/line_queue.h"
 #include "app/link/valve_reader.h"
 #include "app/link/valve_writer.h"
-#include "app/probe_options.h"
 #include "platform/folders.h"
 #include "resources/version.h"
 #include "serial/comm_config.h"

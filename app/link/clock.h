@@ -6,8 +6,8 @@
 
 namespace app {
 
-// The clocks the main window reads; tests put in their own to move the
-// watchdog or the hour without waiting.
+// The clocks the link and the window read; tests put in their own to move
+// the watchdog or the hour without waiting.
 class Clock {
   public:
     virtual ~Clock() = default;

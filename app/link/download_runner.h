@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "app/link/clock.h"
 #include "app/link/run_driver.h"
 #include "app/link/store_command.h"
 #include "app/link/valve_reader.h"

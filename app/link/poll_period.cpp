@@ -1,4 +1,4 @@
-#include "app/poll_period.h"
+#include "app/link/poll_period.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "app/clock.h"
+#include "app/link/clock.h"
 
 #include <chrono>
 
