@@ -127,8 +127,8 @@ std::variant<HistoryCommand, std::string> parseHistoryCommand(const std::vector<
                                                                                 : 0;
     if (operands.size() != wanted) {
         return *action + (wanted == 0   ? " takes no operands."
-                         : wanted == 1 ? " needs one valve serial number."
-                                       : " needs a valve serial number and two times.");
+                          : wanted == 1 ? " needs one valve serial number."
+                                        : " needs a valve serial number and two times.");
     }
     if (wanted == 0) {
         return command;

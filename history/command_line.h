@@ -13,10 +13,10 @@ struct HistoryCommand {
     enum class Action { Sync, Valves, Show, Diff, Help };
     Action action = Action::Help;
     std::optional<std::string> database;  // --database URL
-    int serial = 0;                        // show, diff
-    std::optional<std::time_t> since;      // show --since
-    std::time_t first = 0;                 // diff WHEN1
-    std::time_t second = 0;                // diff WHEN2
+    int serial = 0;                       // show, diff
+    std::optional<std::time_t> since;     // show --since
+    std::time_t first = 0;                // diff WHEN1
+    std::time_t second = 0;               // diff WHEN2
 };
 
 // The command, or the usage error to print. `now` is what "now" means.

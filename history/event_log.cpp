@@ -22,8 +22,8 @@ namespace history {
 namespace {
 
 constexpr std::array<EventKind, 5> kKinds = {EventKind::SessionStart, EventKind::SessionEnd,
-                                              EventKind::Settings, EventKind::Download,
-                                              EventKind::Traveler};
+                                             EventKind::Settings, EventKind::Download,
+                                             EventKind::Traveler};
 
 std::optional<EventKind> kindOfWord(const std::string& word) {
     for (const EventKind kind : kKinds) {
@@ -133,14 +133,13 @@ const char* eventWord(EventKind kind) {
 }
 
 const std::array<const char*, kTravelerFieldCount>& travelerFieldLabels() {
-    static const std::array<const char*, kTravelerFieldCount> labels = {
-        "Customer",
-        "Engine Type",
-        "Board S/N & Rev.",
-        "Valve Part #",
-        "Supply Transducer #",
-        "Manifold Transducer #",
-        "Control Configuration"};
+    static const std::array<const char*, kTravelerFieldCount> labels = {"Customer",
+                                                                        "Engine Type",
+                                                                        "Board S/N & Rev.",
+                                                                        "Valve Part #",
+                                                                        "Supply Transducer #",
+                                                                        "Manifold Transducer #",
+                                                                        "Control Configuration"};
     return labels;
 }
 
@@ -164,8 +163,8 @@ EventReading readEventsText(std::string_view text, std::uint64_t firstOffset) {
             continue;
         }
         auto fields = csvFields(line);
-        const auto when = fields && fields->size() >= 2 ? settings::parseIsoTime((*fields)[0])
-                                                        : std::nullopt;
+        const auto when =
+            fields && fields->size() >= 2 ? settings::parseIsoTime((*fields)[0]) : std::nullopt;
         const auto kind = when ? kindOfWord((*fields)[1]) : std::nullopt;
         if (!kind) {
             ++reading.skippedLines;
@@ -296,8 +295,8 @@ bool EventLog::append(int serial, std::time_t when, EventKind kind,
                       const std::vector<std::string>& fields, std::string& error) {
     const std::string path = eventsPath(folder_, serial);
     if (!platform::makeFolders(folder_)) {
-        error = "The history folder " + folder_ + " cannot be created: " + std::strerror(errno) +
-                ".";
+        error =
+            "The history folder " + folder_ + " cannot be created: " + std::strerror(errno) + ".";
         return false;
     }
     platform::FileError why;

@@ -7,7 +7,8 @@
 //   time,event,details
 //   2026-12-12T21:40:44+01:00,session start,bench7:4242:1797108044,bench7,anna,Flowdeck
 //   2026-12-12T21:40:45+01:00,settings,28,120,0 512 4096 ... 0
-//   2026-12-12T22:10:03+01:00,download,Download Setting,/home/anna/valve.dat,SN1234_2026-12-12_221001.dat,completed,Settings downloaded ...
+//   2026-12-12T22:10:03+01:00,download,Download
+//   Setting,/home/anna/valve.dat,SN1234_2026-12-12_221001.dat,completed,Settings downloaded ...
 //   2026-12-12T22:15:40+01:00,traveler,PDF,/home/anna/t.pdf,ACME,T53,B-17 rev C,VP-9,ST-1,MT-2,CC-3
 //   2026-12-12T23:00:01+01:00,session end,bench7:4242:1797108044
 //

@@ -64,9 +64,9 @@ class PostgresDatabase final : public Database {
             }
         }
         const std::string& name = prepared(sql, types);
-        PGresult* result = PQexecPrepared(connection_, name.c_str(),
-                                          static_cast<int>(parameters.size()), values.data(),
-                                          nullptr, nullptr, 0);
+        PGresult* result =
+            PQexecPrepared(connection_, name.c_str(), static_cast<int>(parameters.size()),
+                           values.data(), nullptr, nullptr, 0);
         return collect(result);
     }
 
@@ -115,8 +115,7 @@ class PostgresDatabase final : public Database {
                             ? PQresultErrorMessage(result)
                             : PQerrorMessage(connection_));
             PQclear(result);
-            throw DatabaseError(description_ + ": " + why,
-                                PQstatus(connection_) != CONNECTION_OK);
+            throw DatabaseError(description_ + ": " + why, PQstatus(connection_) != CONNECTION_OK);
         }
         Result out;
         const int rows = PQntuples(result);
@@ -141,7 +140,8 @@ class PostgresDatabase final : public Database {
             out.rows.push_back(std::move(row));
         }
         const char* changed = PQcmdTuples(result);
-        out.changed = changed != nullptr && *changed != '\0' ? std::strtoll(changed, nullptr, 10) : 0;
+        out.changed =
+            changed != nullptr && *changed != '\0' ? std::strtoll(changed, nullptr, 10) : 0;
         PQclear(result);
         return out;
     }

@@ -57,10 +57,9 @@ std::string valueText(const Value& value) {
 
 // The words that changed between two images, over the words both have.
 int changedWords(const Snapshot& before, const Snapshot& after) {
-    return static_cast<int>(
-        settings::differingWords(before.image, after.image,
-                                 std::min(before.wordCount, after.wordCount))
-            .size());
+    return static_cast<int>(settings::differingWords(before.image, after.image,
+                                                     std::min(before.wordCount, after.wordCount))
+                                .size());
 }
 
 }  // namespace
@@ -154,9 +153,9 @@ std::vector<TimelineItem> timelineOf(Database& db, int serial, std::optional<std
                 {valve, from})
              .rows) {
         std::string line = text(row[4]) + " on " + text(row[2]) + " by " + text(row[3]);
-        line += isNull(row[1]) ? std::string(", no end recorded")
-                               : ", until " + localTimeText(static_cast<std::time_t>(
-                                                  integer(row[1])));
+        line += isNull(row[1])
+                    ? std::string(", no end recorded")
+                    : ", until " + localTimeText(static_cast<std::time_t>(integer(row[1])));
         add(integer(row[0]), ItemKind::Session, line);
     }
 
@@ -215,8 +214,8 @@ std::vector<TimelineItem> timelineOf(Database& db, int serial, std::optional<std
                 "ORDER BY happened, id",
                 {valve, from})
              .rows) {
-        std::string line = text(row[1]) == "PDF" ? "saved as PDF " + text(row[2])
-                                                 : "printed on " + text(row[2]);
+        std::string line =
+            text(row[1]) == "PDF" ? "saved as PDF " + text(row[2]) : "printed on " + text(row[2]);
         std::string fields;
         for (std::size_t i = 0; i < kTravelerFieldCount; ++i) {
             const std::string value = text(row[3 + i]);
@@ -249,12 +248,12 @@ std::optional<SettingsAt> settingsAt(Database& db, int serial, std::time_t when)
     at.wordCount = std::min(count, static_cast<int>(integer(found.rows[0][1])));
     // A write in the snapshot's own second may be in it or not; laying it
     // over again changes nothing.
-    const Result writes = db.run(
-        std::string("SELECT reg, value_sent FROM writes WHERE serial = $1 AND sent >= $2 "
-                    "AND sent <= $3 AND store_command = 0 AND ") +
-            kHeldOutcomes + " ORDER BY sent, id",
-        {std::int64_t{serial}, static_cast<std::int64_t>(at.snapshotTaken),
-         static_cast<std::int64_t>(when)});
+    const Result writes =
+        db.run(std::string("SELECT reg, value_sent FROM writes WHERE serial = $1 AND sent >= $2 "
+                           "AND sent <= $3 AND store_command = 0 AND ") +
+                   kHeldOutcomes + " ORDER BY sent, id",
+               {std::int64_t{serial}, static_cast<std::int64_t>(at.snapshotTaken),
+                static_cast<std::int64_t>(when)});
     for (const Row& row : writes.rows) {
         const auto word = settings::wordOfRegister(static_cast<int>(integer(row[0])));
         if (word && *word < at.wordCount && !settings::isCommandWord(*word)) {
@@ -278,11 +277,11 @@ std::vector<StepPoint> settingSeries(Database& db, int serial, int word) {
             points.push_back({s.taken, s.image[static_cast<std::size_t>(word)]});
         }
     }
-    const Result writes = db.run(
-        std::string("SELECT sent, value_sent FROM writes WHERE serial = $1 AND reg = $2 "
-                    "AND store_command = 0 AND ") +
-            kHeldOutcomes + " ORDER BY sent, id",
-        {std::int64_t{serial}, std::int64_t{settings::registerOfWord(word)}});
+    const Result writes =
+        db.run(std::string("SELECT sent, value_sent FROM writes WHERE serial = $1 AND reg = $2 "
+                           "AND store_command = 0 AND ") +
+                   kHeldOutcomes + " ORDER BY sent, id",
+               {std::int64_t{serial}, std::int64_t{settings::registerOfWord(word)}});
     for (const Row& row : writes.rows) {
         points.push_back({static_cast<std::time_t>(integer(row[0])),
                           static_cast<std::int32_t>(integer(row[1]))});

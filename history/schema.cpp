@@ -21,6 +21,7 @@ CREATE TABLE sources (
     bench TEXT NOT NULL,
     serial BIGINT,
     read_to BIGINT NOT NULL,
+    file_state TEXT NOT NULL,
     UNIQUE (path, fingerprint)
 );
 CREATE TABLE valves (

@@ -130,9 +130,7 @@ class SqliteDatabase final : public Database {
 
     void begin() override { script("BEGIN IMMEDIATE"); }
     void commit() override { script("COMMIT"); }
-    void rollback() noexcept override {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    void rollback() noexcept override { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
   private:
     static bool isUnreachable(int rc) {

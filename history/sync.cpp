@@ -54,7 +54,16 @@ struct KnownSource {
     std::int64_t id = 0;
     std::string fingerprint;
     std::int64_t readTo = 0;
+    std::string state;  // the file's size and modification time when last read
 };
+
+// What tells whether a file changed since it was read: its size and
+// modification time. A file begun anew at the same size differs in the
+// latter, a copy that kept its time does not.
+std::string fileState(const struct stat& st) {
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
 
 // "SN<digits>" at the start of a file name, and what follows it.
 std::optional<int> serialOfName(const std::string& name, std::size_t& after) {
@@ -75,8 +84,8 @@ std::optional<int> serialOfName(const std::string& name, std::size_t& after) {
 }
 
 bool endsWith(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(),
-                                                      tail.data(), tail.size()) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail.data(), tail.size()) == 0;
 }
 
 std::vector<std::string> namesIn(const std::string& folder) {
@@ -257,21 +266,25 @@ class Syncer {
 
   private:
     void loadKnownSources() {
-        const Result result = db_.run("SELECT path, id, fingerprint, read_to FROM sources");
+        const Result result =
+            db_.run("SELECT path, id, fingerprint, read_to, file_state FROM sources");
         for (const Row& row : result.rows) {
-            known_[text(row[0])].push_back({integer(row[1]), text(row[2]), integer(row[3])});
+            known_[text(row[0])].push_back(
+                {integer(row[1]), text(row[2]), integer(row[3]), text(row[4])});
         }
     }
 
-    // Whether the file is as large as one indexed at its path: then nothing
-    // was appended, and it is not read.
-    bool unchanged(const SourceFile& file, std::int64_t size) const {
+    // Whether the file is as it was when a source at its path was read to
+    // its end: then nothing was appended, and it is not read at all.
+    bool unchanged(const SourceFile& file, const struct stat& st) const {
         const auto found = known_.find(file.relative);
         if (found == known_.end()) {
             return false;
         }
-        return std::any_of(found->second.begin(), found->second.end(),
-                           [&](const KnownSource& s) { return s.readTo == size; });
+        const std::string state = fileState(st);
+        return std::any_of(found->second.begin(), found->second.end(), [&](const KnownSource& s) {
+            return s.readTo == st.st_size && s.state == state;
+        });
     }
 
     void problem(const std::string& text) { report_.problems.push_back(text); }
@@ -289,7 +302,8 @@ class Syncer {
             return;
         }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && !unchanged(file, st.st_size)) {
+        if (::fstat(fd, &st) == 0 && !unchanged(file, st)) {
+            state_ = fileState(st);
             switch (file.kind) {
                 case SourceKind::Journal:
                 case SourceKind::Events:
@@ -310,13 +324,13 @@ class Syncer {
     // transaction, so its read_to is what every row committed agrees with.
     KnownSource source(const SourceFile& file, const std::string& fingerprint) {
         const Result inserted = db_.run(
-            "INSERT INTO sources (kind, path, fingerprint, bench, serial, read_to) "
-            "VALUES ($1, $2, $3, $4, $5, 0) ON CONFLICT (path, fingerprint) DO NOTHING "
+            "INSERT INTO sources (kind, path, fingerprint, bench, serial, read_to, file_state) "
+            "VALUES ($1, $2, $3, $4, $5, 0, '') ON CONFLICT (path, fingerprint) DO NOTHING "
             "RETURNING id",
             {std::string(kindWord(file.kind)), file.relative, fingerprint, options_.bench,
              std::int64_t{file.serial}});
         if (!inserted.rows.empty()) {
-            return {integer(inserted.rows[0][0]), fingerprint, 0};
+            return {integer(inserted.rows[0][0]), fingerprint, 0, ""};
         }
         const Result found =
             db_.run("SELECT id, read_to FROM sources WHERE path = $1 AND fingerprint = $2",
@@ -325,11 +339,13 @@ class Syncer {
             throw DatabaseError("the source " + file.relative + " vanished from " +
                                 db_.description());
         }
-        return {integer(found.rows[0][0]), fingerprint, integer(found.rows[0][1])};
+        return {integer(found.rows[0][0]), fingerprint, integer(found.rows[0][1]), ""};
     }
 
+    // How far the source is read now, and the file's state then.
     void readTo(const KnownSource& source, std::int64_t offset) {
-        db_.run("UPDATE sources SET read_to = $2 WHERE id = $1", {source.id, offset});
+        db_.run("UPDATE sources SET read_to = $2, file_state = $3 WHERE id = $1",
+                {source.id, offset, state_});
     }
 
     void valveSeen(int serial, const ValveSighting& sighting) {
@@ -365,7 +381,10 @@ class Syncer {
             if (known.readTo > size) {
                 problem(options_.dataFolder + file.relative +
                         " is shorter than when it was indexed; it was left out.");
+                return;
             }
+            readTo(known, known.readTo);  // a copy: read already
+            transaction.commit();
             return;
         }
         std::string text;
@@ -388,7 +407,7 @@ class Syncer {
                     " left out.");
         }
         if (static_cast<std::int64_t>(end) == known.readTo) {
-            return;  // no whole line yet
+            return;  // no whole line yet: read again next time
         }
         readTo(known, static_cast<std::int64_t>(end));
         valveSeen(file.serial, sighting);
@@ -407,9 +426,8 @@ class Syncer {
                 "name, value_before, value_sent, store_command, outcome, outcome_text, decided) "
                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) "
                 "ON CONFLICT (source_id, line_offset) DO NOTHING",
-                {known.id, static_cast<std::int64_t>(r.offset), r.entry,
-                 std::int64_t{file.serial}, static_cast<std::int64_t>(r.sent), r.tool,
-                 std::int64_t{r.reg}, r.name,
+                {known.id, static_cast<std::int64_t>(r.offset), r.entry, std::int64_t{file.serial},
+                 static_cast<std::int64_t>(r.sent), r.tool, std::int64_t{r.reg}, r.name,
                  r.before ? Value(std::int64_t{*r.before}) : Value(), std::int64_t{r.value},
                  std::int64_t{r.store ? 1 : 0}, std::string(settings::outcomeWord(r.outcome)),
                  r.outcomeText,
@@ -460,8 +478,7 @@ class Syncer {
 
     std::uint64_t indexEvents(const SourceFile& file, const KnownSource& known,
                               const std::string& text, ValveSighting& sighting, int& skipped) {
-        const EventReading reading =
-            readEventsText(text, static_cast<std::uint64_t>(known.readTo));
+        const EventReading reading = readEventsText(text, static_cast<std::uint64_t>(known.readTo));
         skipped = reading.skippedLines;
         const std::int64_t serial = file.serial;
         for (const Event& event : reading.events) {
@@ -517,8 +534,8 @@ class Syncer {
                     break;
                 case EventKind::Traveler:
                     if (const auto t = travelerOf(event)) {
-                        std::vector<Value> values = {known.id,  offset,    serial,
-                                                     when,      t->output, t->destination};
+                        std::vector<Value> values = {known.id, offset,    serial,
+                                                     when,     t->output, t->destination};
                         values.insert(values.end(), t->fields.begin(), t->fields.end());
                         report_.travelers +=
                             db_.run(
@@ -562,6 +579,8 @@ class Syncer {
         Transaction transaction(db_);
         const KnownSource known = source(file, digestOf(text));
         if (known.readTo == size) {
+            readTo(known, size);
+            transaction.commit();
             return;
         }
         SettingsRecord record;
@@ -594,20 +613,30 @@ class Syncer {
             return;
         }
         const auto decode = [](const std::string& bytes) {
-            return datalog::decodeSample(
-                std::span<const std::uint8_t, datalog::kLiveSampleSize>(
-                    reinterpret_cast<const std::uint8_t*>(bytes.data()), datalog::kLiveSampleSize));
+            return datalog::decodeSample(std::span<const std::uint8_t, datalog::kLiveSampleSize>(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), datalog::kLiveSampleSize));
         };
         const datalog::LiveSample firstSample = decode(first);
         const datalog::LiveSample lastSample = decode(last);
-        if (firstSample.time < kEarliestPlausibleTime || lastSample.time < kEarliestPlausibleTime ||
-            std::abs(std::int64_t{lastSample.time} - firstSample.time) > kLongestLogSpan) {
+        // The records' times are plausible, near each other and near the
+        // hour the file is named for.
+        int year = 0, month = 0, day = 0, hour = 0;
+        const auto named = std::sscanf(file.relative.c_str() + file.relative.find('_'),
+                                       "_%d_%d_%d_%d.log", &year, &month, &day, &hour) == 4
+                               ? localTime(year, month, day, hour, 0, 0)
+                               : std::nullopt;
+        if (!named || firstSample.time < kEarliestPlausibleTime ||
+            lastSample.time < kEarliestPlausibleTime ||
+            std::abs(std::int64_t{lastSample.time} - firstSample.time) > kLongestLogSpan ||
+            std::abs(std::int64_t{firstSample.time} - *named) > kLongestLogSpan) {
             problem(path + " is not a log file; it was left out.");
             return;
         }
         Transaction transaction(db_);
         const KnownSource known = source(file, digestOf(first));
         if (known.readTo == whole) {
+            readTo(known, whole);
+            transaction.commit();
             return;
         }
         report_.logHours +=
@@ -633,6 +662,7 @@ class Syncer {
     SyncOptions options_;
     SyncReport report_;
     std::map<std::string, std::vector<KnownSource>> known_;
+    std::string state_;  // of the file being read
 };
 
 std::string counted(std::int64_t n, const char* one, const char* many) {

@@ -12,8 +12,7 @@ std::string localTimeText(std::time_t when) {
     return text;
 }
 
-std::optional<std::time_t> parseWhen(const std::string& text, DayPart dateAlone,
-                                     std::time_t now) {
+std::optional<std::time_t> parseWhen(const std::string& text, DayPart dateAlone, std::time_t now) {
     if (text == "now") {
         return now;
     }
@@ -21,8 +20,7 @@ std::optional<std::time_t> parseWhen(const std::string& text, DayPart dateAlone,
     int month = 0;
     int day = 0;
     int used = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 ||
-        used != 10) {
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || used != 10) {
         return std::nullopt;
     }
     int hour = 0;
@@ -63,8 +61,7 @@ std::optional<std::time_t> parseWhen(const std::string& text, DayPart dateAlone,
         }
         offset = (zoneHours * 3600L + zoneMinutes * 60L) * (rest[0] == '-' ? -1 : 1);
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 59) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
         return std::nullopt;
     }
     if (dateOnly && dateAlone == DayPart::End) {
