@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/clock.h"
+#include "app/history_records.h"
 #include "app/link/line_queue.h"
 #include "app/link/valve_reader.h"
 #include "app/link/valve_writer.h"
@@ -405,6 +406,14 @@ int downloadCommand(const SettingsCommand& command) {
         loop.exec();
     }
     progress.end();
+    // The valve history learns of the download at its next sync.
+    if (const std::string problem =
+            app::recordDownload(valve->image[settings::word::kSerialNumber],
+                                static_cast<std::time_t>(line.clock().now().calendarSeconds), kTool,
+                                file.path, *report);
+        !problem.empty()) {
+        say(problem);
+    }
     if (!report->backupPath.empty()) {
         say("Backup of the valve's settings: " + report->backupPath);
     }

@@ -81,6 +81,12 @@ std::optional<ValveSummary> findValve(Database& db, int serial) {
     return summaryOf(result.rows[0]);
 }
 
+std::string summaryLine(const ValveSummary& valve) {
+    return "Valve S/N " + std::to_string(valve.serial) + ", software version " +
+           versionText(valve.softwareVersion) + ", last seen " + localTimeText(valve.lastSeen) +
+           ", " + std::to_string(valve.writes) + (valve.writes == 1 ? " write" : " writes");
+}
+
 std::string versionText(std::optional<int> softwareVersionRegister) {
     if (!softwareVersionRegister) {
         return "unknown";
@@ -270,25 +276,43 @@ std::vector<settings::WordDifference> settingsDifferences(const SettingsAt& firs
                                     std::min(first.wordCount, second.wordCount));
 }
 
-std::vector<StepPoint> settingSeries(Database& db, int serial, int word) {
+std::vector<HeldWrite> heldWritesOf(Database& db, int serial) {
+    std::vector<HeldWrite> writes;
+    const Result result =
+        db.run(std::string("SELECT sent, reg, value_sent FROM writes WHERE serial = $1 "
+                           "AND store_command = 0 AND ") +
+                   kHeldOutcomes + " ORDER BY sent, id",
+               {std::int64_t{serial}});
+    for (const Row& row : result.rows) {
+        const auto word = settings::wordOfRegister(static_cast<int>(integer(row[1])));
+        if (word && !settings::isCommandWord(*word)) {
+            writes.push_back({static_cast<std::time_t>(integer(row[0])), *word,
+                              static_cast<std::int32_t>(integer(row[2]))});
+        }
+    }
+    return writes;
+}
+
+std::vector<StepPoint> seriesFrom(const std::vector<Snapshot>& snapshots,
+                                  const std::vector<HeldWrite>& writes, int word) {
     std::vector<StepPoint> points;
-    for (const Snapshot& s : snapshotsOf(db, serial)) {
+    for (const Snapshot& s : snapshots) {
         if (word < s.wordCount) {
             points.push_back({s.taken, s.image[static_cast<std::size_t>(word)]});
         }
     }
-    const Result writes =
-        db.run(std::string("SELECT sent, value_sent FROM writes WHERE serial = $1 AND reg = $2 "
-                           "AND store_command = 0 AND ") +
-                   kHeldOutcomes + " ORDER BY sent, id",
-               {std::int64_t{serial}, std::int64_t{settings::registerOfWord(word)}});
-    for (const Row& row : writes.rows) {
-        points.push_back({static_cast<std::time_t>(integer(row[0])),
-                          static_cast<std::int32_t>(integer(row[1]))});
+    for (const HeldWrite& w : writes) {
+        if (w.word == word) {
+            points.push_back({w.when, w.value});
+        }
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const StepPoint& a, const StepPoint& b) { return a.when < b.when; });
     return points;
+}
+
+std::vector<StepPoint> settingSeries(Database& db, int serial, int word) {
+    return seriesFrom(snapshotsOf(db, serial), heldWritesOf(db, serial), word);
 }
 
 }  // namespace history

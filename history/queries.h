@@ -27,6 +27,9 @@ std::vector<ValveSummary> listValves(Database& db);
 // One valve; none when the history does not know it.
 std::optional<ValveSummary> findValve(Database& db, int serial);
 
+// "Valve S/N 1234, software version 2.8, last seen 2026-12-12 21:40:44, 17 writes"
+std::string summaryLine(const ValveSummary& valve);
+
 // "2.8"; "unknown" without a version.
 std::string versionText(std::optional<int> softwareVersionRegister);
 
@@ -86,5 +89,19 @@ struct StepPoint {
     std::int32_t value = 0;
 };
 std::vector<StepPoint> settingSeries(Database& db, int serial, int word);
+
+// A write whose value the valve holds (confirmed, or echoed late), of a
+// setting (the store command is none).
+struct HeldWrite {
+    std::time_t when = 0;
+    int word = 0;
+    std::int32_t value = 0;
+};
+std::vector<HeldWrite> heldWritesOf(Database& db, int serial);
+
+// The series of one word from what heldWritesOf and snapshotsOf gave, for a
+// view that loaded them once and shows one word after another.
+std::vector<StepPoint> seriesFrom(const std::vector<Snapshot>& snapshots,
+                                  const std::vector<HeldWrite>& writes, int word);
 
 }  // namespace history

@@ -64,10 +64,7 @@ int showCommand(history::Database& db, const HistoryCommand& command) {
     if (!valve) {
         return history::kHistoryNothingFound;
     }
-    std::cout << "Valve S/N " << valve->serial << ", software version "
-              << history::versionText(valve->softwareVersion) << ", last seen "
-              << history::localTimeText(valve->lastSeen) << ", " << valve->writes
-              << (valve->writes == 1 ? " write" : " writes") << '\n';
+    std::cout << history::summaryLine(*valve) << '\n';
     const auto items = history::timelineOf(db, command.serial, command.since);
     for (const history::TimelineItem& item : items) {
         std::cout << history::timelineLine(item) << '\n';
