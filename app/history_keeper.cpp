@@ -117,14 +117,16 @@ HistoryKeeper::HistoryKeeper(LiveLink& link, Options options,
 HistoryKeeper::~HistoryKeeper() {
     bool busy = false;
     {
-        const std::lock_guard lock(worker_->mutex);
+        std::unique_lock lock(worker_->mutex);
         worker_->receiver = nullptr;
         worker_->stopping = true;
         worker_->jobs.clear();
-        busy = worker_->busy;
+        worker_->wake.notify_one();
+        // The job under way ends soon with a database that answers.
+        busy = !worker_->idle.wait_for(lock, std::chrono::seconds(5),
+                                       [this] { return !worker_->busy; });
     }
-    worker_->wake.notify_one();
-    // A job held up by a database that does not answer must not hold up the
+    // One held up by a database that does not answer must not hold up the
     // program's end: the thread keeps its own share of the worker and ends
     // after that job.
     if (busy) {
