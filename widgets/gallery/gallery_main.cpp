@@ -3,6 +3,7 @@
 //
 //   flowdeck-gallery OUTPUT_FOLDER
 
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include "widgets/dial_gauge.h"
 #include "widgets/palette.h"
 #include "widgets/schedule_chart.h"
+#include "widgets/step_chart.h"
 #include "widgets/trend_chart.h"
 
 namespace {
@@ -206,6 +208,33 @@ void renderSchedule(Gallery& gallery) {
     }
 }
 
+// The Valve History dialog's step chart: Maximum Flow over a week with a
+// write, a download and a restore; and the chart with nothing to show.
+void renderStepChart(Gallery& gallery) {
+    const QSize size(720, 260);
+    constexpr std::int64_t kDay = 86400;
+    constexpr std::int64_t kStart = 1797033600;  // 2026-12-12
+    gallery.render("step_chart", size, [&](platform::Canvas& dc) {
+        widgets::StepChart chart;
+        chart.setTitle("Maximum Flow (register 117)");
+        chart.setTimeText([](std::int64_t t) {
+            return QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd hh:mm").toStdString();
+        });
+        chart.setPoints({{kStart, 2400},
+                         {kStart + kDay / 2, 2500},
+                         {kStart + 2 * kDay, 2500},
+                         {kStart + 3 * kDay, 3500},
+                         {kStart + 3 * kDay + 600, 2500},
+                         {kStart + 6 * kDay, 2500}});
+        chart.Paint(dc, size.width(), size.height());
+    });
+    gallery.render("step_chart_empty", size, [&](platform::Canvas& dc) {
+        widgets::StepChart chart;
+        chart.setTitle("Light Off (register 132)");
+        chart.Paint(dc, size.width(), size.height());
+    });
+}
+
 // The settings the acceleration views and the Traveler are shown with: a
 // second slope with a negative offset, to show it drawn signed.
 settings::SettingsImage gallerySettings() {
@@ -307,6 +336,7 @@ int main(int argc, char** argv) {
     renderBars(gallery);
     renderMainWindow(gallery);
     renderSchedule(gallery);
+    renderStepChart(gallery);
     renderAccelWindows(gallery);
     bool travelerFailed = false;
     renderTraveler(gallery, folder, travelerFailed);
