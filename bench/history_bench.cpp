@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "history/queries.h"
 #include "history/schema.h"
@@ -87,45 +89,52 @@ void BM_SyncJournalLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncJournalLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The text with each {NAME} replaced by its value.
+std::string filled(std::string text,
+                   const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [name, value] : values) {
+        const std::string key = "{" + name + "}";
+        for (std::size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + value.size())) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
+
 // A plant's history made in the database itself, all at once.
 void fillPlant(history::Database& db, int valves, int writesPerValve, int snapshotsPerValve) {
-    const std::string v = std::to_string(valves);
-    const std::string writes = std::to_string(static_cast<long long>(valves) * writesPerValve);
-    const std::string snapshots = std::to_string(valves * snapshotsPerValve);
     std::string words;
     for (int k = 1; k < 120; ++k) {
-        words += " " + std::to_string(1000 + k);
+        words += ' ';
+        words += std::to_string(1000 + k);
     }
     db.begin();
-    db.script(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + v +
-        ") INSERT INTO sources (id, kind, path, fingerprint, bench, serial, read_to, file_state) "
+    db.script(filled(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {V}) "
+        "INSERT INTO sources (id, kind, path, fingerprint, bench, serial, read_to, file_state) "
         "SELECT i, 'journal', 'journal/SN' || i || '.csv', 'f', 'bench' || (i % 50), i, 0, '' "
         "FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        v +
-        ") INSERT INTO valves (serial, software_version, version_seen, first_seen, last_seen) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {V}) "
+        "INSERT INTO valves (serial, software_version, version_seen, first_seen, last_seen) "
         "SELECT i, 28, 1500000000, 1500000000, 1800000000 FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        writes +
-        " - 1) INSERT INTO writes (source_id, line_offset, entry, serial, sent, tool, reg, name, "
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {W} - 1) "
+        "INSERT INTO writes (source_id, line_offset, entry, serial, sent, tool, reg, name, "
         "value_before, value_sent, store_command, outcome, outcome_text, decided) "
-        "SELECT i % " +
-        v + " + 1, i, i / " + v + " + 1, i % " + v +
-        " + 1, 1500000000 + i * 150, 'Calibration Data', 100 + i % 76, 'max_flow', i % 1000, "
-        "(i + 1) % 1000, 0, 'confirmed', 'confirmed', 1500000001 + i * 150 FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        snapshots +
-        " - 1) INSERT INTO images (id, serial, digest, word_count, words) "
-        "SELECT i + 1, i % " +
-        v + " + 1, printf('%016x', i), 120, i || '" + words +
-        "' FROM n;"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        snapshots +
-        " - 1) INSERT INTO snapshots (source_id, line_offset, serial, taken, image_id, "
-        "software_version, origin) SELECT i % " +
-        v + " + 1, 1000000 + i, i % " + v +
-        " + 1, 1500000000 + i * 6000, i + 1, 28, 'settings' FROM n;");
+        "SELECT i % {V} + 1, i, i / {V} + 1, i % {V} + 1, 1500000000 + i * 150, "
+        "'Calibration Data', 100 + i % 76, 'max_flow', i % 1000, (i + 1) % 1000, 0, "
+        "'confirmed', 'confirmed', 1500000001 + i * 150 FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {S} - 1) "
+        "INSERT INTO images (id, serial, digest, word_count, words) "
+        "SELECT i + 1, i % {V} + 1, printf('%016x', i), 120, i || '{WORDS}' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {S} - 1) "
+        "INSERT INTO snapshots (source_id, line_offset, serial, taken, image_id, "
+        "software_version, origin) SELECT i % {V} + 1, 1000000 + i, i % {V} + 1, "
+        "1500000000 + i * 6000, i + 1, 28, 'settings' FROM n;",
+        {{"V", std::to_string(valves)},
+         {"W", std::to_string(static_cast<long long>(valves) * writesPerValve)},
+         {"S", std::to_string(valves * snapshotsPerValve)},
+         {"WORDS", words}}));
     db.commit();
 }
 

@@ -98,7 +98,10 @@ class PostgresDatabase final : public Database {
         if (found != statements_.end()) {
             return found->second;
         }
-        const std::string name = "s" + std::to_string(statements_.size() + 1);
+        // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about
+        // "literal" + std::string.
+        std::string name = "s";
+        name += std::to_string(statements_.size() + 1);
         PGresult* result = PQprepare(connection_, name.c_str(), key.c_str(),
                                      static_cast<int>(types.size()), types.data());
         collect(result);
