@@ -251,7 +251,8 @@ class CalibrationSession {
                 unstored_ = false;
                 std::string text = kSavedText;
                 if (!outcome.text.empty()) {
-                    text += "\n" + outcome.text;
+                    text += '\n';
+                    text += outcome.text;
                 }
                 setStatus(text + undecidedText());
                 undecided_.clear();
@@ -273,10 +274,17 @@ class CalibrationSession {
     std::string undecidedText() const {
         std::string text;
         for (const auto& [word, held] : undecided_) {
-            text += "\n" + settings::wordTitle(word) + ": no echo; " +
-                    (held ? "the valve was read to hold " +
-                                std::to_string(settings::shownValue(word, *held))
-                          : std::string("what the valve holds is unknown"));
+            // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict)
+            // about "literal" + std::string.
+            text += '\n';
+            text += settings::wordTitle(word);
+            text += ": no echo; ";
+            if (held) {
+                text += "the valve was read to hold ";
+                text += std::to_string(settings::shownValue(word, *held));
+            } else {
+                text += "what the valve holds is unknown";
+            }
         }
         return text.empty() ? text : "\nStored as the valve holds them:" + text;
     }
@@ -326,7 +334,8 @@ class CalibrationSession {
         std::string unknown;
         for (const auto& [word, held] : undecided_) {
             if (!held) {
-                unknown += "\n" + settings::wordTitle(word);
+                unknown += '\n';
+                unknown += settings::wordTitle(word);
             }
         }
         if (!unknown.empty() &&
