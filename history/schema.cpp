@@ -24,6 +24,7 @@ CREATE TABLE sources (
     file_state TEXT NOT NULL,
     UNIQUE (path, fingerprint)
 );
+CREATE INDEX sources_by_bench ON sources (bench);
 CREATE TABLE valves (
     serial BIGINT PRIMARY KEY,
     software_version BIGINT,

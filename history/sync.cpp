@@ -265,9 +265,13 @@ class Syncer {
     }
 
   private:
+    // The sources this bench indexed: a plant's database holds every
+    // bench's, and only this bench's files can be found unchanged here. (A
+    // file indexed from another bench is recognised by its fingerprint.)
     void loadKnownSources() {
-        const Result result =
-            db_.run("SELECT path, id, fingerprint, read_to, file_state FROM sources");
+        const Result result = db_.run(
+            "SELECT path, id, fingerprint, read_to, file_state FROM sources WHERE bench = $1",
+            {options_.bench});
         for (const Row& row : result.rows) {
             known_[text(row[0])].push_back(
                 {integer(row[1]), text(row[2]), integer(row[3]), text(row[4])});
