@@ -6,7 +6,7 @@
 namespace app {
 
 // What the main window does for each command id: the menu, the keys and
-// posted WM_COMMAND messages all arrive here. Tools add their own commands
+// posted kCommandMessage messages all arrive here. Tools add their own commands
 // from their own files, so the window does not grow with each tool.
 class CommandTable {
   public:

@@ -9,6 +9,7 @@
 #include "widgets/bar_gauge.h"
 #include "widgets/client_size.h"
 #include "widgets/dial_gauge.h"
+#include "widgets/live_traces.h"
 #include "widgets/palette.h"
 #include "widgets/trend_chart.h"
 
@@ -24,6 +25,9 @@ const platform::Color kWindowBackground = platform::rgb(0, 128, 128);
 constexpr std::int16_t kNoDecimals = 0;
 constexpr std::int16_t kOneDecimal = 1;
 constexpr std::int16_t kChartDecimals = 2;
+
+// Rows an underscore may reach under the text cell of a marker label.
+constexpr int kUnderscoreRows = 2;
 
 struct DialSetup {
     std::int16_t centreX;
@@ -59,29 +63,9 @@ constexpr std::array<BarSetup, 4> kBars{{
 constexpr std::size_t kFlowDemandBar = 0;
 constexpr std::size_t kFlowFeedbackBar = 1;
 
-struct TraceSetup {
-    int trace;
-    const char* name;
-    const char* units;
-    double min;
-    double max;
-    std::int16_t color;
-};
+using widgets::kLiveTraces;
 
-// In the order of the legend entries.
-constexpr std::array<TraceSetup, 8> kTraces{{
-    {1, "FUEL FLOW DMND", "PPH", 0, 2000, widgets::kBlue},
-    {2, "FUEL FLOW FDBK", "PPH", 0, 2000, widgets::kGreen},
-    {3, "ACTUATOR FDBK", "%", 0, 100, widgets::kRed},
-    {4, "POSITION FDBK", "%", 0, 100, widgets::kMaroon},
-    {5, "FLOW ERROR", "%", 0, 100, widgets::kLime},
-    {6, "POSITION ERROR", "%", 0, 100, widgets::kCyan},
-    {7, "FLOW INTEGRATOR", "", -500, 500, widgets::kBlack},
-    {0, "DELTA P", "PSID", 0, 200, widgets::kYellow},
-}};
-
-// The flow scale's top when the controller's max_flow is too small to use.
-constexpr int kSmallestFlowScale = 301;
+// The flow bars' top when the controller's max_flow is too small to use.
 constexpr double kFallbackFlowMax = 300;
 
 }  // namespace
@@ -93,7 +77,10 @@ struct MainDisplay::Widgets {
     std::time_t now = 0;
 };
 
-MainDisplay::MainDisplay() : widgets_(std::make_unique<Widgets>()) {
+MainDisplay::MainDisplay()
+    : widgets_(std::make_unique<Widgets>()),
+      frame_(kUnderscoreRows),
+      growth_(std::make_unique<widgets::TrendChartGrowth>(widgets_->chart)) {
     Widgets& w = *widgets_;
     for (std::size_t i = 0; i < w.dials.size(); ++i) {
         widgets::DialGauge& dial = w.dials[i];
@@ -118,13 +105,12 @@ MainDisplay::MainDisplay() : widgets_(std::make_unique<Widgets>()) {
     }
     w.chart.SetSize(51, 31);
     w.chart.SetPosition(25, 62);
-    for (std::size_t i = 0; i < kTraces.size(); ++i) {
-        const TraceSetup& setup = kTraces[i];
+    for (std::size_t i = 0; i < kLiveTraces.size(); ++i) {
         const auto row = static_cast<std::int16_t>(i % 4);
-        w.chart.SetLegend(i < 4 ? 7 : 80, static_cast<std::int16_t>(68 + 8 * row), setup.trace, 1);
-        w.chart.SetTraceName(setup.name, setup.units, setup.trace);
-        w.chart.SetTraceScale(setup.min, setup.max, setup.trace, setup.color);
+        w.chart.SetLegend(i < 4 ? 7 : 80, static_cast<std::int16_t>(68 + 8 * row),
+                          kLiveTraces[i].trace, 1);
     }
+    widgets::applyLiveTraces(w.chart);
     w.chart.SetClock([this] { return widgets_->now; });
 }
 
@@ -132,6 +118,14 @@ MainDisplay::~MainDisplay() = default;
 
 widgets::TrendChart& MainDisplay::chart() {
     return widgets_->chart;
+}
+
+void MainDisplay::addChangeMarker(std::string_view label, std::string_view tooltip) {
+    widgets_->chart.AddMarker(label, tooltip);
+}
+
+std::string MainDisplay::markerTooltipAt(int x, int y) const {
+    return widgets::markerTooltip(widgets_->chart.markersAt(x, y));
 }
 
 void MainDisplay::clearChart() {
@@ -175,20 +169,15 @@ void MainDisplay::resize(int width, int height) {
 void MainDisplay::setFlowScale(const settings::SettingsImage& image) {
     const double low = image[settings::kMinFlowWord];
     const int top = image[settings::kMaxFlowWord];
-    const double high = top < kSmallestFlowScale ? kFallbackFlowMax : top;
+    const double high = top < widgets::kSmallestFlowScale ? kFallbackFlowMax : top;
     // A bar keeps its range when the new one is not a range (max <= min).
     widgets_->bars[kFlowDemandBar].SetRange(low, high);
     widgets_->bars[kFlowFeedbackBar].SetRange(low, high);
 }
 
 void MainDisplay::setFlowTraceScales(const settings::SettingsImage& image) {
-    const int maxFlow = image[settings::kMaxFlowWord];
-    if (maxFlow >= kSmallestFlowScale) {
-        for (int trace : {1, 2}) {
-            widgets_->chart.SetTraceScale(image[settings::kMinFlowWord], maxFlow, trace,
-                                          kTraces[static_cast<std::size_t>(trace - 1)].color);
-        }
-    }
+    widgets::applyFlowTraceScale(widgets_->chart, image[settings::kMinFlowWord],
+                                 image[settings::kMaxFlowWord]);
 }
 
 void MainDisplay::addLivePoint(const datalog::LiveRegisters& live,
@@ -215,14 +204,14 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
     if (width != width_ || height != height_) {
         resize(width, height);
     }
-    const settings::SettingsImage& image = *inputs.settingsImage;
+    const settings::SettingsImage& image = inputs.settingsImage;
     if (inputs.zoomView) {
         // The zoomed view renames trace 1 and widens the flow traces; those
         // stay when the view is zoomed out again.
         w.chart.SetSize(75, 80);
         w.chart.SetPosition(22, 10);
-        for (std::size_t i = 0; i < kTraces.size(); ++i) {
-            const TraceSetup& setup = kTraces[i];
+        for (std::size_t i = 0; i < kLiveTraces.size(); ++i) {
+            const widgets::LiveTraceSetup& setup = kLiveTraces[i];
             w.chart.SetLegend(5, static_cast<std::int16_t>(15 + 10 * i), setup.trace, 1);
             w.chart.SetTraceName(setup.trace == 1 ? "FUEL DEMAND" : setup.name, setup.units,
                                  setup.trace);
@@ -240,10 +229,10 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
     } else {
         w.chart.SetSize(51, 31);
         w.chart.SetPosition(25, 63);
-        for (std::size_t i = 0; i < kTraces.size(); ++i) {
+        for (std::size_t i = 0; i < kLiveTraces.size(); ++i) {
             const auto row = static_cast<std::int16_t>(i % 4);
             w.chart.SetLegend(i < 4 ? 7 : 80, static_cast<std::int16_t>(68 + 8 * row),
-                              kTraces[i].trace, 1);
+                              kLiveTraces[i].trace, 1);
         }
         setFlowScale(image);
     }
@@ -253,24 +242,28 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
 // The frame as a list of painting steps in painting order. Still steps
 // depend only on the layout and the scales; moving steps on the values;
 // full-only steps are left out of a repaint in place (the cursor line, which
-// the traces' restored background covers while live, and playback's
-// position); the traces are added to in place; moving steps over the traces
-// keep the pixels they paint over.
-std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs, int width,
-                                                       int height) {
+// the traces' restored background covers while live); the marker labels
+// change only with the markers; the traces are added to in place; moving
+// steps over the traces keep the pixels they paint over.
+//
+// Every step reads `shown` and the chart as they are when the frame starts:
+// no step changes what another one shows.
+std::vector<widgets::FrameStep> MainDisplay::frameSteps(const datalog::LiveRegisters& shown,
+                                                        bool zoomView, int width, int height) {
+    using widgets::FrameLayer;
     Widgets& w = *widgets_;
-    std::vector<Step> steps;
-    steps.push_back({Layer::Still, [width, height](platform::Canvas& dc) {
+    std::vector<widgets::FrameStep> steps;
+    steps.push_back({FrameLayer::Still, [width, height](platform::Canvas& dc) {
                          dc.SelectBrush(platform::solidBrush(kWindowBackground));
                          dc.PatBlt(0, 0, width, height);
                      }});
-    const datalog::LiveRegisters* live = inputs.live;
-    if (!inputs.zoomView) {
+    const datalog::LiveRegisters* live = &shown;
+    if (!zoomView) {
         for (std::size_t i = 0; i < w.bars.size(); ++i) {
             widgets::BarGauge& bar = w.bars[i];
             steps.push_back(
-                {Layer::Still, [&bar](platform::Canvas& dc) { bar.PaintFrame(dc, false); }});
-            steps.push_back({Layer::Moving, [&bar, i, live](platform::Canvas& dc) {
+                {FrameLayer::Still, [&bar](platform::Canvas& dc) { bar.PaintFrame(dc, false); }});
+            steps.push_back({FrameLayer::Moving, [&bar, i, live](platform::Canvas& dc) {
                                  const datalog::GaugeValues v = datalog::gaugeValues(*live);
                                  const std::array<double, 4> values{v.flowDemand, v.flowFeedback,
                                                                     v.actuatorFeedback,
@@ -278,12 +271,12 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs
                                  bar.PaintReading(values[i], dc, kBars[i].color, kBars[i].decimals);
                              }});
         }
-        steps.push_back({Layer::Still, [&w](platform::Canvas& dc) {
+        steps.push_back({FrameLayer::Still, [&w](platform::Canvas& dc) {
                              for (widgets::DialGauge& dial : w.dials) {
                                  dial.PaintDial(dc, false);
                              }
                          }});
-        steps.push_back({Layer::Moving, [&w, live](platform::Canvas& dc) {
+        steps.push_back({FrameLayer::Moving, [&w, live](platform::Canvas& dc) {
                              const datalog::GaugeValues v = datalog::gaugeValues(*live);
                              const std::array<double, 4> values{v.supplyPressure, v.meteredPressure,
                                                                 v.differentialPressure,
@@ -295,26 +288,26 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs
     }
 
     widgets::TrendChart& chart = w.chart;
-    steps.push_back({Layer::Still, [&chart](platform::Canvas& dc) { chart.PaintBackground(dc); }});
     steps.push_back(
-        {Layer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
-    steps.push_back({Layer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
+        {FrameLayer::Still, [&chart](platform::Canvas& dc) { chart.PaintBackground(dc); }});
+    steps.push_back(
+        {FrameLayer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
+    steps.push_back(
+        {FrameLayer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
+    steps.push_back(
+        {FrameLayer::Marks, [&chart](platform::Canvas& dc) { chart.PaintMarkerLabels(dc); }});
     for (int k = 0; k < widgets::ChartBase::kTraces; ++k) {
-        steps.push_back(
-            {Layer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
-        steps.push_back({Layer::Moving, [&chart, k](platform::Canvas& dc) {
+        steps.push_back({FrameLayer::Still,
+                         [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
+        steps.push_back({FrameLayer::Moving, [&chart, k](platform::Canvas& dc) {
                              chart.PaintLegendReading(dc, k, kChartDecimals);
                          }});
         steps.push_back(
-            {Layer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintBoxLabel(dc, k); }});
+            {FrameLayer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintBoxLabel(dc, k); }});
     }
     steps.push_back(
-        {Layer::Traces, [&chart](platform::Canvas& dc) { chart.PaintTraces(dc, true); }});
-    if (inputs.playbackActive && inputs.showPlaybackPosition) {
-        steps.push_back(
-            {Layer::FullOnly, [&inputs](platform::Canvas&) { inputs.showPlaybackPosition(); }});
-    }
-    steps.push_back({Layer::MovingOverTraces, [live, width, height](platform::Canvas& dc) {
+        {FrameLayer::Growing, [&chart](platform::Canvas& dc) { chart.PaintTraces(dc, true); }});
+    steps.push_back({FrameLayer::MovingOverGrowing, [live, width, height](platform::Canvas& dc) {
                          char text[64];
                          std::snprintf(text, sizeof text, "Selected Accel Slope : %d",
                                        (*live)[datalog::reg::kSelectedSlope]);
@@ -325,197 +318,21 @@ std::vector<MainDisplay::Step> MainDisplay::frameSteps(const FrameInputs& inputs
     return steps;
 }
 
-MainDisplay::StillKey MainDisplay::stillKey(int width, int height, bool zoomView) const {
+widgets::LayeredFrame::StillKey MainDisplay::stillKey(bool zoomView) const {
     const widgets::BarGauge& flow = widgets_->bars[kFlowDemandBar];
-    return StillKey{width, height, zoomView, flow.min(), flow.max()};
-}
-
-// Where the traces may put pixels: the plot with its frame.
-platform::PixelRect MainDisplay::tracesArea() const {
-    const widgets::PlotGeometry& plot = widgets_->chart.plot();
-    return platform::PixelRect{plot.left, plot.top, plot.right + 1, plot.bottom + 1};
-}
-
-std::vector<std::vector<platform::PixelRect>> MainDisplay::movingRects(
-    platform::Canvas& canvas, const std::vector<Step>& steps) {
-    std::vector<std::vector<platform::PixelRect>> rects(steps.size());
-    platform::BoundsCanvas bounds(canvas);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].layer == Layer::Moving) {
-            bounds.clear();
-            steps[i].paint(bounds);
-            rects[i] = bounds.rects();
-        }
-    }
-    return rects;
-}
-
-void MainDisplay::paintSavingUnder(platform::Canvas& canvas, const Step& step) {
-    platform::BoundsCanvas bounds(canvas);
-    step.paint(bounds);
-    const platform::PixelRect all = bounds.bounds();
-    const platform::PixelRect rect{std::max(all.left, 0), std::max(all.top, 0),
-                                   std::min(all.right, width_), std::min(all.bottom, height_)};
-    if (!rect.empty()) {
-        const int w = rect.right - rect.left;
-        const int h = rect.bottom - rect.top;
-        SavedPixels saved{rect, canvas.CreateCompatibleCanvas(w, h)};
-        saved.pixels->BitBlt(0, 0, w, h, canvas, rect.left, rect.top);
-        savedUnder_.push_back(std::move(saved));
-    }
-    step.paint(canvas);
-}
-
-void MainDisplay::restoreSavedUnder(platform::Canvas& canvas, FrameChange& change) {
-    for (auto it = savedUnder_.rbegin(); it != savedUnder_.rend(); ++it) {
-        const platform::PixelRect& r = it->rect;
-        canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *it->pixels, 0, 0);
-        change.rects.push_back(r);
-    }
-    savedUnder_.clear();
-}
-
-// Draws the still steps once more into a memory surface of their own, and
-// notes where each of them paints and where the moving steps just painted.
-void MainDisplay::keepStillParts(platform::Canvas& canvas, const std::vector<Step>& steps,
-                                 const StillKey& key) {
-    lastMovingRects_.clear();
-    for (const auto& rects : movingRects(canvas, steps)) {
-        lastMovingRects_.insert(lastMovingRects_.end(), rects.begin(), rects.end());
-    }
-    paintedCount_ = widgets_->chart.samples().count();
-    cursorLineShown_ = !widgets_->chart.CursorLineCovered();
-    keptFrameKnown_ = true;
-    if (still_ != nullptr && key == stillKey_) {
-        return;
-    }
-    stillRects_.assign(steps.size(), {});
-    platform::BoundsCanvas bounds(canvas);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].layer == Layer::Still) {
-            bounds.clear();
-            steps[i].paint(bounds);
-            stillRects_[i] = bounds.rects();
-        }
-    }
-    // Last, so that the chart keeps the background it saves here.
-    still_ = canvas.CreateCompatibleCanvas(key.width, key.height);
-    for (const Step& step : steps) {
-        if (step.layer == Layer::Still) {
-            step.paint(*still_);
-        }
-    }
-    stillKey_ = key;
-}
-
-bool MainDisplay::repaintInPlace(platform::Canvas& canvas, const std::vector<Step>& steps,
-                                 FrameChange& change) {
-    const widgets::TrendChart& chart = widgets_->chart;
-    const widgets::ChartSamples& samples = chart.samples();
-    // The traces only grow to the right between full frames, and the cursor
-    // line stays under their restored background, in the kept frame and now.
-    if (samples.count() < 1 || samples.cursor() != samples.count() ||
-        samples.drawnUpTo() != paintedCount_ || cursorLineShown_ || !chart.CursorLineCovered()) {
-        return false;
-    }
-    const std::vector<std::vector<platform::PixelRect>> moving = movingRects(canvas, steps);
-    const platform::PixelRect traces = tracesArea();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        for (const platform::PixelRect& rect : moving[i]) {
-            if (rect.intersects(traces)) {
-                return false;
-            }
-            for (std::size_t later = i + 1; later < steps.size(); ++later) {
-                for (const platform::PixelRect& still : stillRects_[later]) {
-                    if (rect.intersects(still)) {
-                        return false;
-                    }
-                }
-            }
-        }
-    }
-
-    std::vector<platform::PixelRect> now;
-    for (const auto& rects : moving) {
-        now.insert(now.end(), rects.begin(), rects.end());
-    }
-    const platform::PixelRect area{0, 0, stillKey_.width, stillKey_.height};
-    change.whole = false;
-    change.rects.clear();
-    restoreSavedUnder(canvas, change);
-    // What moves mostly lands where it was: each rectangle once.
-    std::vector<platform::PixelRect> dirty = lastMovingRects_;
-    for (const platform::PixelRect& rect : now) {
-        if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
-            dirty.push_back(rect);
-        }
-    }
-    {
-        for (const platform::PixelRect& rect : dirty) {
-            const platform::PixelRect r{
-                std::max(rect.left, area.left), std::max(rect.top, area.top),
-                std::min(rect.right, area.right), std::min(rect.bottom, area.bottom)};
-            if (r.empty()) {
-                continue;
-            }
-            canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *still_, r.left,
-                          r.top);
-            change.rects.push_back(r);
-        }
-    }
-    for (const Step& step : steps) {
-        if (step.layer == Layer::Moving) {
-            step.paint(canvas);
-        }
-    }
-    const widgets::PlotGeometry& plot = chart.plot();
-    const int firstColumn = plot.left + plot.step() * samples.drawnUpTo();
-    widgets_->chart.PaintNewSamples(canvas);
-    change.rects.push_back(
-        platform::PixelRect{firstColumn, plot.top, plot.right + 1, plot.bottom + 1});
-    for (const Step& step : steps) {
-        if (step.layer == Layer::MovingOverTraces) {
-            paintSavingUnder(canvas, step);
-        }
-    }
-    for (const SavedPixels& saved : savedUnder_) {
-        change.rects.push_back(saved.rect);
-    }
-    lastMovingRects_ = std::move(now);
-    paintedCount_ = samples.count();
-    ++repaintsInPlace_;
-    return true;
+    return {zoomView ? 1.0 : 0.0, flow.min(), flow.max()};
 }
 
 FrameChange MainDisplay::compose(platform::Canvas& canvas, int width, int height,
                                  const FrameInputs& inputs) {
-    Widgets& w = *widgets_;
-    w.now = inputs.calendarSeconds;
+    widgets_->now = inputs.calendarSeconds;
     prepare(width, height, inputs);
-    const std::vector<Step> steps = frameSteps(inputs, width, height);
-    const bool live = !inputs.playbackActive;
-    const StillKey key = stillKey(width, height, inputs.zoomView);
-
-    FrameChange change;
-    if (inputs.keptFrame && live && keptFrameKnown_ && still_ != nullptr && key == stillKey_ &&
-        repaintInPlace(canvas, steps, change)) {
-        return change;
-    }
-    const bool keep = inputs.keptFrame && live;
-    savedUnder_.clear();
-    for (const Step& step : steps) {
-        if (keep && step.layer == Layer::MovingOverTraces) {
-            paintSavingUnder(canvas, step);
-        } else {
-            step.paint(canvas);
-        }
-    }
-    if (keep) {
-        keepStillParts(canvas, steps, key);
-    } else {
-        keptFrameKnown_ = false;
-    }
-    return change;
+    const std::vector<widgets::FrameStep> steps =
+        frameSteps(inputs.live, inputs.zoomView, width, height);
+    // Playback moves the traces back and forth: only a live frame is kept.
+    const bool keep = inputs.keptFrame && !inputs.playbackActive;
+    return frame_.paint(canvas, width, height, steps, stillKey(inputs.zoomView), keep,
+                        growth_.get());
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/change_marks.h"
 #include "app/command_ids.h"
 #include "app/history_keeper.h"
 #include "app/main_menu.h"
@@ -65,18 +66,20 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
 
     view_ = new MonitorView(this, [this](platform::Canvas& canvas, int width, int height) {
         FrameInputs inputs;
-        inputs.live = &link_.state().liveRegisters;
+        inputs.live = link_.state().liveRegisters;
         shownSettings_ = displayScale_.applyTo(link_.image().words());
-        inputs.settingsImage = &shownSettings_;
+        inputs.settingsImage = shownSettings_;
         inputs.zoomView = zoomView_;
         inputs.playbackActive = playbackActive_;
-        inputs.showPlaybackPosition = [this] { playback_.showPosition(); };
         inputs.calendarSeconds = link_.clock().now().calendarSeconds;
         inputs.keptFrame = view_->composingOnKeptFrame();
         return display_.compose(canvas, width, height, inputs);
     });
     view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setToolTipSource([this](int x, int y) { return display_.markerTooltipAt(x, y); });
     setCentralWidget(view_);
+    playback_.setChangeMarkSource(
+        [](const std::string& path) { return journalMarksFor(path, platform::journalFolder()); });
     listenToLink();
     history_ = std::make_unique<HistoryKeeper>(link_, HistoryKeeper::defaultOptions(),
                                                [this](const std::string& text) {
@@ -97,6 +100,12 @@ void MainWindow::listenToLink() {
     subscriptions_.push_back(link_.settingsRead.listen([this] { settingsRead(); }));
     warningSubscription_ = link_.warning.listen(
         [this](const std::string& text) { messageBox(this, text, "Warning", BoxIcon::Warning); });
+    writeSubscription_ = link_.writeConfirmed.listen([this](const WriteReport& report) {
+        if (const auto mark = changeMarkOf(report)) {
+            display_.addChangeMarker(mark->label, mark->tooltip);
+            view_->update();
+        }
+    });
     noteSubscription_ = link_.note.listen([this](const std::string& text) {
         linkNote_ = text;
         showNotice();
@@ -109,13 +118,13 @@ QAction* MainWindow::action(int id) const {
 }
 
 void MainWindow::receiveMessage(const platform::Message& message) {
-    if (message.id == platform::WM_COMMAND) {
-        command(static_cast<int>(message.wParam & 0xFFFF));
+    if (message.id == platform::kCommandMessage) {
+        command(static_cast<int>(message.code & 0xFFFF));
     }
 }
 
 void MainWindow::postCommand(int id) {
-    platform::postMessage(handle(), platform::WM_COMMAND, static_cast<std::uintptr_t>(id), 0);
+    platform::postMessage(handle(), platform::kCommandMessage, static_cast<std::uintptr_t>(id), 0);
 }
 
 void MainWindow::sampled(const datalog::ClockReading& now) {

@@ -32,7 +32,7 @@ class MonitorView;
 // the view of the live values. The link to the controller (polling, the
 // watchdog, reconnecting, the settings image) is the LiveLink's; the window
 // shows what it hears from it. Commands arrive as ids from the menu, the
-// keys and posted WM_COMMAND messages alike.
+// keys and posted kCommandMessage messages alike.
 class MainWindow : public QMainWindow, public platform::MessageReceiver, public ToolHost {
   public:
     MainWindow(serial::SerialPort& port, const Clock& clock);
@@ -43,7 +43,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
 
     // Runs a command now, as the menu does.
     void command(int id);
-    // Queues a command, as another window posting WM_COMMAND does.
+    // Queues a command, as another window posting kCommandMessage does.
     void postCommand(int id);
 
     MonitorView& view() { return *view_; }
@@ -117,6 +117,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     Signal<PhaseChange>::Subscription phaseSubscription_;
     Signal<std::string>::Subscription warningSubscription_;
     Signal<std::string>::Subscription noteSubscription_;
+    Signal<WriteReport>::Subscription writeSubscription_;
     std::unique_ptr<HistoryKeeper> history_;
     std::string historyNote_;
     bool zoomView_ = false;

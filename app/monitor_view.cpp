@@ -1,7 +1,9 @@
 #include "app/monitor_view.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "platform/canvas_painter.h"
 
@@ -42,6 +44,25 @@ void MonitorView::refresh() {
     for (const platform::PixelRect& r : lastChange_.rects) {
         update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
+}
+
+std::string MonitorView::toolTipAt(int x, int y) const {
+    return toolTips_ ? toolTips_(x, y) : std::string();
+}
+
+bool MonitorView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const std::string text = toolTipAt(help->pos().x(), help->pos().y());
+    if (text.empty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(text), this);
+    }
+    return true;
 }
 
 void MonitorView::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "app/main_display.h"
 
@@ -23,6 +24,9 @@ class MonitorView : public QWidget {
   public:
     // Paints a frame of the given size and says what it painted.
     using Composer = std::function<FrameChange(platform::Canvas&, int width, int height)>;
+    // The tooltip at a point of the last frame (a change marker's text);
+    // empty where there is none.
+    using ToolTipSource = std::function<std::string(int x, int y)>;
 
     MonitorView(QWidget* parent, Composer composer);
 
@@ -40,12 +44,17 @@ class MonitorView : public QWidget {
     // While the composer runs: whether the canvas still shows the frame it
     // composed last.
     bool composingOnKeptFrame() const { return kept_; }
+    void setToolTipSource(ToolTipSource source) { toolTips_ = std::move(source); }
+    // What a tooltip at the point says; empty for none.
+    std::string toolTipAt(int x, int y) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     Composer composer_;
+    ToolTipSource toolTips_;
     QImage frame_;
     FrameChange lastChange_;
     bool frameCurrent_ = false;  // composed since the last paint

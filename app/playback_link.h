@@ -22,6 +22,7 @@ class ChartForPlayback : public datalog::PlaybackChart {
     void clear() override;
     void advanceWithTime(std::time_t recorded) override;
     void setSample(double value, int trace) override;
+    void addMarker(const std::string& label, const std::string& tooltip) override;
     void setCursor(int index) override;
 
   private:

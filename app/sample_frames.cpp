@@ -38,8 +38,8 @@ void fillChartWindow(MainDisplay& display, int width, int height, bool zoomView)
     const datalog::LiveRegisters still = sampleLiveRegisters(0, 1);
     const settings::SettingsImage image{};
     FrameInputs inputs;
-    inputs.live = &still;
-    inputs.settingsImage = &image;
+    inputs.live = still;
+    inputs.settingsImage = image;
     inputs.zoomView = zoomView;
     inputs.playbackActive = true;  // lay out only; no point is added
     platform::RecordingCanvas layout;

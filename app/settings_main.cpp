@@ -432,8 +432,10 @@ int downloadCommand(const SettingsCommand& command) {
         say("The valve holds none of the download's values; nothing to restore.");
         return kDifferent;
     }
-    say("Restoring the " + std::to_string(report->changed.size()) +
-        " changed settings from the backup...");
+    say(report->changed.size() == 1
+            ? std::string("Restoring the changed setting from the backup...")
+            : "Restoring the " + std::to_string(report->changed.size()) +
+                  " changed settings from the backup...");
     std::optional<app::RestoreReport> restored;
     restoring = true;
     runner.restore([&](const app::RestoreReport& r) {

@@ -72,6 +72,9 @@ class NullChart : public datalog::PlaybackChart {
         benchmark::DoNotOptimize(value);
         benchmark::DoNotOptimize(trace);
     }
+    void addMarker(const std::string& label, const std::string&) override {
+        benchmark::DoNotOptimize(label.size());
+    }
     void setCursor(int index) override { benchmark::DoNotOptimize(index); }
 
   private:

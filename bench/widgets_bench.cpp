@@ -4,13 +4,17 @@
 // - BM_MainWindowFrame: the whole frame (four dial faces and needles, four
 //   bars, the chart background, axis and eight traces over a full window);
 // - BM_PollFrame: what one poll repaints after the first frame: a new point
-//   on every trace and the readings that move, over the kept frame.
-// Target: BM_PollFrame at most 3 x BM_BareFill. The ratios print at the end.
+//   on every trace and the readings that move, over the kept frame;
+// - BM_PollFrameWithMarkers: the same with 50 change markers on screen and
+//   a new one every 20 polls (a technician tuning).
+// Targets: BM_PollFrame at most 3 x BM_BareFill, BM_PollFrameWithMarkers at
+// most 1.5 x BM_BareFill. The ratios print at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,8 +32,8 @@ const QSize kClient(1920, 1080);
 struct FullWindow {
     FullWindow() {
         app::fillChartWindow(display, kClient.width(), kClient.height(), false);
-        inputs.live = &live;
-        inputs.settingsImage = &image;
+        inputs.live = live;
+        inputs.settingsImage = image;
         // The filled window stays as it is: no point is added per frame.
         inputs.playbackActive = true;
         inputs.calendarSeconds = 1248962700;
@@ -72,8 +76,8 @@ void BM_PollFrame(benchmark::State& state) {
     datalog::LiveRegisters live = app::sampleLiveRegisters(0, 500);
     QImage frame(kClient, QImage::Format_RGB32);
     app::FrameInputs inputs;
-    inputs.live = &live;
-    inputs.settingsImage = &image;
+    inputs.live = live;
+    inputs.settingsImage = image;
     inputs.calendarSeconds = 1248962700;
     inputs.keptFrame = true;
     auto paint = [&] {
@@ -85,6 +89,7 @@ void BM_PollFrame(benchmark::State& state) {
     const int half = display.chart().WindowLength() / 2;
     auto poll = [&] {
         live = app::sampleLiveRegisters(++step, 500);
+        inputs.live = live;
         ++inputs.calendarSeconds;
         display.addLivePoint(live, image, inputs.calendarSeconds);
     };
@@ -102,6 +107,76 @@ void BM_PollFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.constBits());
 }
 BENCHMARK(BM_PollFrame)->Unit(benchmark::kMicrosecond);
+
+// As BM_PollFrame, with 50 markers spread over the first half of the chart
+// and one more every 20 polls. When the chart would start again (which drops
+// its markers) the untimed set-up runs again, so every timed frame has at
+// least 50 markers on screen.
+void BM_PollFrameWithMarkers(benchmark::State& state) {
+    constexpr int kMarkers = 50;
+    constexpr int kPollsPerNewMarker = 20;
+    app::MainDisplay display;
+    settings::SettingsImage image{};
+    datalog::LiveRegisters live;
+    QImage frame(kClient, QImage::Format_RGB32);
+    app::FrameInputs inputs;
+    inputs.live = live;
+    inputs.settingsImage = image;
+    inputs.keptFrame = true;
+    auto paint = [&] {
+        platform::PainterCanvas dc(frame);
+        display.compose(dc, kClient.width(), kClient.height(), inputs);
+    };
+    int step = 0;
+    auto poll = [&] {
+        live = app::sampleLiveRegisters(++step, 500);
+        inputs.live = live;
+        ++inputs.calendarSeconds;
+        display.addLivePoint(live, image, inputs.calendarSeconds);
+        if (step % kPollsPerNewMarker == 0) {
+            display.addChangeMarker("p_gain", "Proportional Gain 10 -> 12");
+        }
+    };
+    const char* labels[] = {"max_flow", "p_gain", "i_gain", "stored", "fforward_count3"};
+    auto setUp = [&] {
+        display.clearChart();
+        step = 0;
+        inputs.calendarSeconds = 1248962700;
+        live = app::sampleLiveRegisters(0, 500);
+        inputs.live = live;
+        paint();  // lays the chart out
+        const int half = display.chart().WindowLength() / 2;
+        for (int i = 0; i < half; ++i) {
+            poll();
+            if (i % std::max(1, half / kMarkers) == 0 &&
+                display.chart().markers().all().size() < kMarkers) {
+                display.addChangeMarker(labels[i % 5], "Maximum Flow 4000 -> 4100");
+            }
+        }
+        paint();  // the first frame, kept from here on
+    };
+    setUp();
+    const int inPlaceBefore = display.repaintsInPlace();
+    int untimedInPlace = 0;
+    const int window = display.chart().WindowLength();
+    for (auto _ : state) {
+        if (display.chart().samples().count() >= window) {
+            state.PauseTiming();
+            const int before = display.repaintsInPlace();
+            setUp();
+            untimedInPlace += display.repaintsInPlace() - before;
+            state.ResumeTiming();
+        }
+        poll();
+        paint();
+    }
+    state.counters["in_place_pct"] = 100.0 *
+                                     (display.repaintsInPlace() - inPlaceBefore - untimedInPlace) /
+                                     static_cast<double>(state.iterations());
+    state.counters["markers"] = static_cast<double>(display.chart().markers().all().size());
+    benchmark::DoNotOptimize(frame.constBits());
+}
+BENCHMARK(BM_PollFrameWithMarkers)->Unit(benchmark::kMicrosecond);
 
 void BM_ChartFullWindow(benchmark::State& state) {
     FullWindow scene;
@@ -133,7 +208,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (fill == times_.end() || fill->second <= 0) {
             return;
         }
-        for (const char* name : {"BM_MainWindowFrame", "BM_PollFrame"}) {
+        for (const char* name : {"BM_MainWindowFrame", "BM_PollFrame", "BM_PollFrameWithMarkers"}) {
             const auto found = times_.find(name);
             if (found != times_.end()) {
                 std::printf("%s / BM_BareFill = %.2f\n", name, found->second / fill->second);

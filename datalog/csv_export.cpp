@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
@@ -112,7 +113,7 @@ class RowWriter {
   public:
     explicit RowWriter(std::ostream& out) : out_(out) { buffer_.reserve(kOutputFlushSize + 1024); }
 
-    void row(const LiveSample& sample) {
+    void row(const LiveSample& sample, const std::string* change = nullptr) {
         char line[512];
         char* p = times_.format(sample.time, line);
         *p++ = ',';
@@ -137,8 +138,12 @@ class RowWriter {
         p = integerField(p, r[reg::kFlowIntegrator]);
         p = integerField(p, g.selectedAccelSlope);
         p = fixedField(p, g.softwareVersion, 1);
-        *p++ = '\n';
         buffer_.insert(buffer_.end(), line, p);
+        if (change != nullptr) {
+            buffer_.push_back(',');
+            quoted(*change);
+        }
+        buffer_.push_back('\n');
         if (buffer_.size() >= kOutputFlushSize) {
             flush();
         }
@@ -152,6 +157,22 @@ class RowWriter {
     }
 
   private:
+    // A text cell, quoted when it holds a comma, quote or line end.
+    void quoted(const std::string& text) {
+        if (text.find_first_of(",\"\r\n") == std::string::npos) {
+            buffer_.insert(buffer_.end(), text.begin(), text.end());
+            return;
+        }
+        buffer_.push_back('"');
+        for (const char c : text) {
+            if (c == '"') {
+                buffer_.push_back('"');
+            }
+            buffer_.push_back(c);
+        }
+        buffer_.push_back('"');
+    }
+
     // Each field is at most 24 characters, so a row stays well inside `line`.
     static char* integer(char* p, long value) { return std::to_chars(p, p + 24, value).ptr; }
 
@@ -186,18 +207,82 @@ class RowWriter {
     LocalTimeFormatter times_;
 };
 
-CsvExportResult writeCsv(LogFileReader& reader, CsvExportResult result, std::ostream& out) {
+// Places each change at the record nearest to it in time while the rows go
+// out. A row is held back until the next record's time is known, since a
+// change between two records belongs to the nearer one (to the earlier on a
+// tie, so a change within one second marks that second's first record).
+class ChangeColumn {
+  public:
+    ChangeColumn(const CsvChanges& changes, RowWriter& writer) : writer_(writer) {
+        for (const ChangeMark& change : changes) {
+            changes_.push_back(&change);
+        }
+        std::stable_sort(
+            changes_.begin(), changes_.end(),
+            [](const ChangeMark* a, const ChangeMark* b) { return a->when < b->when; });
+    }
+
+    void row(const LiveSample& sample) {
+        if (held_) {
+            // Changes up to the midpoint of the two records go to the held one.
+            take([&](std::time_t when) {
+                return 2 * static_cast<std::int64_t>(when) <=
+                       static_cast<std::int64_t>(held_->time) + sample.time;
+            });
+            writer_.row(*held_, &text_);
+        }
+        held_ = sample;
+    }
+
+    // The last record takes every change left.
+    void finish() {
+        if (held_) {
+            take([](std::time_t) { return true; });
+            writer_.row(*held_, &text_);
+            held_.reset();
+        }
+    }
+
+  private:
+    template <typename Nearer>
+    void take(Nearer nearer) {
+        text_.clear();
+        while (next_ < changes_.size() && nearer(changes_[next_]->when)) {
+            if (!text_.empty()) {
+                text_ += "; ";
+            }
+            text_ += changes_[next_]->tooltip;
+            ++next_;
+        }
+    }
+
+    RowWriter& writer_;
+    std::vector<const ChangeMark*> changes_;
+    std::size_t next_ = 0;
+    std::optional<LiveSample> held_;
+    std::string text_;
+};
+
+CsvExportResult writeCsv(LogFileReader& reader, CsvExportResult result, std::ostream& out,
+                         const CsvChanges& changes) {
     RowWriter writer(out);
-    writer.text(csvHeaderRow() + "\n");
+    const bool withChanges = !changes.empty();
+    writer.text(csvHeaderRow(withChanges) + "\n");
+    ChangeColumn changeColumn(changes, writer);
     std::vector<LiveSample> chunk;
     for (std::int64_t first = 0; first < reader.recordCount();
          first += static_cast<std::int64_t>(kRecordsPerChunk)) {
         reader.read(first, chunkSize(reader, first), chunk);
         for (const LiveSample& sample : chunk) {
-            writer.row(sample);
+            if (withChanges) {
+                changeColumn.row(sample);
+            } else {
+                writer.row(sample);
+            }
         }
         result.records += static_cast<std::int64_t>(chunk.size());
     }
+    changeColumn.finish();
     writer.flush();
     out.flush();
     if (!out) {
@@ -238,7 +323,7 @@ std::string CsvExportResult::warningText() const {
            " bytes are a partial record and were skipped.";
 }
 
-std::string csvHeaderRow() {
+std::string csvHeaderRow(bool withChanges) {
     std::string header = "Local time,Calendar time (s)";
     for (int k = 0; k < kLiveRegisterCount; ++k) {
         header += ",Reg " + std::to_string(k);
@@ -247,19 +332,24 @@ std::string csvHeaderRow() {
         header += ',';
         header += column;
     }
+    if (withChanges) {
+        header += ",change";
+    }
     return header;
 }
 
-CsvExportResult exportLogToCsv(const std::string& logPath, std::ostream& out) {
+CsvExportResult exportLogToCsv(const std::string& logPath, std::ostream& out,
+                               const CsvChanges& changes) {
     LogFileReader reader(logPath);
     CsvExportResult checked = checkLog(reader);
     if (!checked.ok()) {
         return checked;
     }
-    return writeCsv(reader, checked, out);
+    return writeCsv(reader, checked, out, changes);
 }
 
-CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string& csvPath) {
+CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string& csvPath,
+                                   const CsvChanges& changes) {
     LogFileReader reader(logPath);
     CsvExportResult checked = checkLog(reader);
     if (!checked.ok()) {
@@ -276,7 +366,7 @@ CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string
     }
     ReplacementFileBuffer buffer(file);
     std::ostream out(&buffer);
-    CsvExportResult result = writeCsv(reader, checked, out);
+    CsvExportResult result = writeCsv(reader, checked, out, changes);
     if (!result.ok()) {
         return result;
     }

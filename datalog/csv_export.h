@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+#include "datalog/change_mark.h"
 
 namespace datalog {
 
@@ -37,17 +40,25 @@ struct CsvExportResult {
     std::string warningText() const;
 };
 
+// The changes to the valve while the log was recorded. When there are any,
+// the CSV gets a last column "change": at the record nearest in time to each
+// change, its tooltip text (several changes at one record are joined by
+// "; "). Without changes the CSV has no such column, as before.
+using CsvChanges = std::vector<ChangeMark>;
+
 // The header row (without the line end).
-std::string csvHeaderRow();
+std::string csvHeaderRow(bool withChanges = false);
 
 // Writes the CSV of `logPath` to `out`; nothing is written when the file is
 // not an exportable log.
-CsvExportResult exportLogToCsv(const std::string& logPath, std::ostream& out);
+CsvExportResult exportLogToCsv(const std::string& logPath, std::ostream& out,
+                               const CsvChanges& changes = {});
 
 // The same into `csvPath` (replaced if it exists). The CSV goes to a
 // temporary file beside it that is renamed over it once whole, so a failed
 // export leaves what was there. Only a regular file is replaced: a symbolic
 // link, FIFO, device or folder at `csvPath` is refused and left as it is.
-CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string& csvPath);
+CsvExportResult exportLogToCsvFile(const std::string& logPath, const std::string& csvPath,
+                                   const CsvChanges& changes = {});
 
 }  // namespace datalog

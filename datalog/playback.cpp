@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/folders.h"
 
@@ -23,8 +24,22 @@ std::string softwareVersionText(const LiveRegisters& registers) {
     return text;
 }
 
+namespace {
+
+// The marks from `from` up to (not including) `to`, in a list sorted by time.
+std::pair<std::vector<ChangeMark>::const_iterator, std::vector<ChangeMark>::const_iterator>
+marksBetween(const std::vector<ChangeMark>& marks, std::time_t from, std::time_t to) {
+    const auto byTime = [](const ChangeMark& mark, std::time_t t) { return mark.when < t; };
+    const auto first = std::lower_bound(marks.begin(), marks.end(), from, byTime);
+    const auto last = to > from ? std::lower_bound(first, marks.end(), to, byTime) : first;
+    return {first, last};
+}
+
+}  // namespace
+
 WindowLoadResult loadPlaybackWindow(const std::string& path, int position, PlaybackChart& chart,
-                                    PlaybackDisplay& display, LoadedWindow& window) {
+                                    PlaybackDisplay& display, LoadedWindow& window,
+                                    const std::vector<ChangeMark>& marks) {
     LogFileReader reader(path);
     if (reader.error() != LogFileError::None) {
         return {reader.error(), 0};
@@ -54,6 +69,14 @@ WindowLoadResult loadPlaybackWindow(const std::string& path, int position, Playb
         for (int trace = 0; trace < kTraceCount; ++trace) {
             chart.setSample(traces[static_cast<std::size_t>(trace)], trace);
         }
+        // Up to the next record's time; the file's last record takes its
+        // own second.
+        const std::time_t next =
+            i + 1 < records.size() ? static_cast<std::time_t>(records[i + 1].time) : recorded + 1;
+        const auto [fromMark, endMark] = marksBetween(marks, recorded, next);
+        for (auto mark = fromMark; mark != endMark; ++mark) {
+            chart.addMarker(mark->label, mark->tooltip);
+        }
     }
     if (!records.empty()) {
         display.showRegisters(records.back().registers);
@@ -72,9 +95,11 @@ WindowLoadResult loadPlaybackWindow(const std::string& path, int position, Playb
 PlaybackSession::PlaybackSession(PlaybackChart& chart, PlaybackDisplay& display)
     : chart_(chart), display_(display) {}
 
-WindowLoadResult PlaybackSession::load(const std::string& path, int position) {
+WindowLoadResult PlaybackSession::load(const std::string& path, int position,
+                                       const std::vector<ChangeMark>& marks) {
     ++windowLoads_;
-    const WindowLoadResult result = loadPlaybackWindow(path, position, chart_, display_, window_);
+    const WindowLoadResult result =
+        loadPlaybackWindow(path, position, chart_, display_, window_, marks);
     if (result.error == LogFileError::None && !window_.records.empty()) {
         shown_ = window_.records.back().registers;
     }
@@ -92,14 +117,19 @@ LogFileError PlaybackSession::openFile(const std::string& path) {
             return check.error;
         }
     }
-    const WindowLoadResult result = load(path, 0);
+    std::vector<ChangeMark> marks = markSource_ ? markSource_(path) : std::vector<ChangeMark>{};
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const ChangeMark& a, const ChangeMark& b) { return a.when < b.when; });
+    const WindowLoadResult result = load(path, 0, marks);
     errorText_ = logFileErrorText(result.error);
     if (result.error != LogFileError::None) {
         return result.error;
     }
     path_ = path;
+    marks_ = std::move(marks);
     lastIndex_ = result.lastIndex;
     position_ = 0;
+    showPosition();
     return LogFileError::None;
 }
 
@@ -107,12 +137,12 @@ LogFileError PlaybackSession::positionChanged() {
     const bool insideWindow =
         window_.first <= position_ && position_ < window_.last && position_ < lastIndex_;
     if (!insideWindow) {
-        const WindowLoadResult result = load(path_, position_);
+        const WindowLoadResult result = load(path_, position_, marks_);
         if (result.error != LogFileError::None) {
             return result.error;
         }
     }
-    display_.showSoftwareVersion(softwareVersionText(shown_));
+    showPosition();
     return LogFileError::None;
 }
 
@@ -200,6 +230,8 @@ void PlaybackSession::showPosition() {
     }
     shown_ = window_.records[static_cast<std::size_t>(slot)].registers;
     display_.showRegisters(shown_);
+    display_.showSoftwareVersion(softwareVersionText(shown_));
+    // The chart's first column is left empty: record i is drawn in column i + 1.
     chart_.setCursor(static_cast<int>(slot) + 1);
 }
 

@@ -9,12 +9,18 @@
 // records (p / L) x L up to (p / L) x L + L (L + 1 records, so neighbouring
 // windows share one record). Moving inside the loaded window never reads the
 // file.
+//
+// The session shows every position as soon as it changes: the gauges get the
+// record's registers and the chart's cursor moves onto its column before the
+// main window is asked to repaint, so a frame never mixes two records.
 
 #include <climits>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "datalog/change_mark.h"
 #include "datalog/live_sample.h"
 #include "datalog/log_reader.h"
 
@@ -26,10 +32,17 @@ class PlaybackChart {
     virtual ~PlaybackChart() = default;
     virtual int windowLength() const = 0;  // sample columns on one screen
     virtual void clear() = 0;
-    virtual void advanceWithTime(std::time_t recorded) = 0;  // start the next column
+    // Starts the next column, stamped with the record's time; the record's
+    // samples and markers that follow go into it.
+    virtual void advanceWithTime(std::time_t recorded) = 0;
     virtual void setSample(double value, int trace) = 0;
+    // A change marker on the newest column.
+    virtual void addMarker(const std::string& label, const std::string& tooltip) = 0;
     virtual void setCursor(int index) = 0;
 };
+
+// The marks of a played file (its valve and hour), by the file's path.
+using ChangeMarkSource = std::function<std::vector<ChangeMark>(const std::string& path)>;
 
 // What playback shows outside the chart: the registers the gauges read and
 // the status bar's software version text.
@@ -57,22 +70,29 @@ struct WindowLoadResult {
 
 // Loads the window holding `position` from the file into the chart (cleared
 // first) and `window`, and shows the window's last record on `display`.
-// On an error nothing is changed. The chart's time axis never runs
-// backwards: a record whose time is before the previous record's (a clock
-// set back) is charted in its place in the file with the previous record's
-// time; the gauges still show its own values.
+// A mark goes on the last record at or before its time (marks, by time,
+// between two records go on the earlier one; after the file's last record,
+// within its second). On an error nothing is changed. The chart's time axis
+// never runs backwards: a record whose time is before the previous record's
+// (a clock set back) is charted in its place in the file with the previous
+// record's time; the gauges still show its own values.
 WindowLoadResult loadPlaybackWindow(const std::string& path, int position, PlaybackChart& chart,
-                                    PlaybackDisplay& display, LoadedWindow& window);
+                                    PlaybackDisplay& display, LoadedWindow& window,
+                                    const std::vector<ChangeMark>& marks = {});
 
 // The position logic of the playback dialog. The dialog calls the operation
 // that matches the user's action, then (re)starts or stops its timer with
-// timerIntervalMs() and repaints the main window, whose paint calls
-// showPosition().
+// timerIntervalMs() and repaints the main window. Every operation that moves
+// the position shows the new one (showPosition) before it returns.
 class PlaybackSession {
   public:
     enum class Motion { Paused, Forward, FastForward, FastBackward };
 
     PlaybackSession(PlaybackChart& chart, PlaybackDisplay& display);
+
+    // Where the change marks of a file come from (none without a source).
+    // Asked once per file opened.
+    void setChangeMarkSource(ChangeMarkSource source) { markSource_ = std::move(source); }
 
     // Open File: checks the whole file as the CSV export does
     // (checkLogFile), loads the window for position 0 and starts at
@@ -102,8 +122,9 @@ class PlaybackSession {
     // 0 when the timer should not run.
     int timerIntervalMs() const;
 
-    // The main window's paint during playback: shows the record at the
-    // position on the gauges and puts the chart's cursor on its column.
+    // Shows the record at the position on the gauges and the status bar and
+    // puts the chart's cursor on its column. The operations above call it;
+    // calling it again changes nothing.
     void showPosition();
 
     bool hasFile() const { return !path_.empty(); }
@@ -114,10 +135,12 @@ class PlaybackSession {
     const LoadedWindow& window() const { return window_; }
     // How often a window was read from a file.
     int windowLoads() const { return windowLoads_; }
+    const std::vector<ChangeMark>& changeMarks() const { return marks_; }
 
   private:
     LogFileError positionChanged();
-    WindowLoadResult load(const std::string& path, int position);
+    WindowLoadResult load(const std::string& path, int position,
+                          const std::vector<ChangeMark>& marks);
 
     PlaybackChart& chart_;
     PlaybackDisplay& display_;
@@ -125,6 +148,8 @@ class PlaybackSession {
     std::string errorText_;
     LoadedWindow window_;
     LiveRegisters shown_;  // what the display was last given
+    ChangeMarkSource markSource_;
+    std::vector<ChangeMark> marks_;  // of the open file, by time
     Motion motion_ = Motion::Paused;
     int position_ = 0;
     int lastIndex_ = 0;

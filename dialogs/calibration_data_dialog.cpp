@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "dialogs/live_trend_panel.h"
 #include "settings/register_map.h"
 
 namespace dialogs {
@@ -24,9 +25,14 @@ constexpr int kGroupsPerColumn = 7;
 }  // namespace
 
 CalibrationDataDialog::CalibrationDataDialog(QWidget* parent, Actions actions)
-    : QDialog(parent), actions_(std::move(actions)), status_(new QLabel(this)) {
+    : QDialog(parent),
+      actions_(std::move(actions)),
+      status_(new QLabel(this)),
+      trend_(new LiveTrendPanel(this)) {
     setWindowTitle("Calibration Data");
-    auto* grid = new QGridLayout;
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(6);
+    grid->setContentsMargins(6, 6, 6, 6);
     int groupIndex = 0;
     QFormLayout* form = nullptr;
     const char* currentGroup = nullptr;
@@ -38,12 +44,21 @@ CalibrationDataDialog::CalibrationDataDialog(QWidget* parent, Actions actions)
             std::strcmp(currentGroup, field.group) != 0) {
             auto* box = new QGroupBox(lone ? QString() : QString(field.group), this);
             form = new QFormLayout(box);
+            // Close rows, so that the whole form and the trend fit a
+            // 1280 x 800 screen.
+            form->setContentsMargins(6, 0, 6, 2);
+            form->setVerticalSpacing(1);
+            form->setHorizontalSpacing(6);
             grid->addWidget(box, groupIndex % kGroupsPerColumn, groupIndex / kGroupsPerColumn);
             ++groupIndex;
             currentGroup = field.group;
         }
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString("edit%1").arg(field.controlId));
+        // Wide enough for any 32-bit value, and no wider: the form leaves
+        // room for the trend.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("-32768") + 16);
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance("-2147483648") + 16);
         edit->installEventFilter(this);
         form->addRow(field.label, edit);
         fields_[word] = edit;
@@ -70,9 +85,18 @@ CalibrationDataDialog::CalibrationDataDialog(QWidget* parent, Actions actions)
     for (QPushButton* button : findChildren<QPushButton*>()) {
         side->addWidget(button);
     }
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(grid, 1);
-    layout->addLayout(side);
+    // The trend takes the free cells under the last column of groups and
+    // the space beside them, under the status line and the buttons; with
+    // no free cell it is a strip under the groups.
+    const int columns = (groupIndex + kGroupsPerColumn - 1) / kGroupsPerColumn;
+    const int usedInLast = groupIndex - (columns - 1) * kGroupsPerColumn;
+    if (usedInLast < kGroupsPerColumn) {
+        grid->addLayout(side, 0, columns, usedInLast, 1);
+        grid->addWidget(trend_, usedInLast, columns - 1, kGroupsPerColumn - usedInLast, 2);
+    } else {
+        grid->addLayout(side, 0, columns, kGroupsPerColumn, 1);
+        grid->addWidget(trend_, kGroupsPerColumn, 0, 1, columns + 1);
+    }
 }
 
 QPushButton* CalibrationDataDialog::addButton(const char* text, const char* name,

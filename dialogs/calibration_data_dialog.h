@@ -13,11 +13,15 @@ class QPushButton;
 
 namespace dialogs {
 
+class LiveTrendPanel;
+
 // "Calibration Data": the 68 settings fields in their groups, the status
-// line and the buttons. The dialog only shows and reports: what a button or
-// leaving a field does is decided by the tool that runs it. Fields are named
-// "edit<control id>", buttons "button<control id>" (Stop, shown during an
-// Update All run, is "buttonStop") and the status line "static181".
+// line, the buttons and the live trend of the valve's response under the
+// fields. The dialog only shows and reports: what a button or leaving a
+// field does is decided by the tool that runs it, which also feeds the
+// trend. Fields are named "edit<control id>", buttons "button<control id>"
+// (Stop, shown during an Update All run, is "buttonStop"), the status line
+// "static181" and the trend "liveTrend".
 class CalibrationDataDialog : public QDialog {
   public:
     struct Actions {
@@ -43,6 +47,7 @@ class CalibrationDataDialog : public QDialog {
 
     void setStatus(const std::string& text);
     QString status() const;
+    LiveTrendPanel& liveTrend() { return *trend_; }
     void setAccelButtonText(const char* text);
     // During a run only Stop and Close are live.
     void setRunning(bool running);
@@ -62,6 +67,7 @@ class CalibrationDataDialog : public QDialog {
     std::map<int, bool> available_;
     std::optional<int> lastLeft_;
     QLabel* status_;
+    LiveTrendPanel* trend_;
     QPushButton* accelButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;

@@ -174,7 +174,7 @@ void PlaybackDialog::exportCsv() {
         return;
     }
     const datalog::CsvExportResult result =
-        datalog::exportLogToCsvFile(session_.path(), target.toStdString());
+        datalog::exportLogToCsvFile(session_.path(), target.toStdString(), session_.changeMarks());
     if (!result.ok()) {
         message_->setText(QString::fromStdString(result.errorText));
         return;

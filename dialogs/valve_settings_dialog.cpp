@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/live_trend_panel.h"
+
 namespace dialogs {
 
 namespace {
@@ -35,7 +37,8 @@ ValveSettingsDialog::ValveSettingsDialog(QWidget* parent,
       actions_(std::move(actions)),
       list_(new QTreeWidget(this)),
       edit_(new QLineEdit(this)),
-      status_(new QLabel(this)) {
+      status_(new QLabel(this)),
+      trend_(new LiveTrendPanel(this)) {
     setWindowTitle("KFR Calibration");
     list_->setObjectName("list125");
     list_->setColumnCount(2);
@@ -73,7 +76,8 @@ ValveSettingsDialog::ValveSettingsDialog(QWidget* parent,
     inner->addWidget(list_, 1);
     inner->addLayout(side);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
+    layout->addWidget(group, 1);
+    layout->addWidget(trend_);
 
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { rowChanged(); });
     refreshButtons();

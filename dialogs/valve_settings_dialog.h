@@ -16,11 +16,15 @@ class QTreeWidget;
 
 namespace dialogs {
 
+class LiveTrendPanel;
+
 // "KFR Calibration": every settings register by name with its value, an edit
-// field for the selected row and Change, Save, Print and Close. The dialog
-// shows and reports; the tool that runs it writes. Named "list125",
-// "edit118", "button107" (Change), "button128" (Save), "button127" (Print),
-// "button126" (Close) and "status" for the line that says what happened.
+// field for the selected row and Change, Save, Print and Close, and under
+// them the live trend of the valve's response. The dialog shows and
+// reports; the tool that runs it writes and feeds the trend. Named
+// "list125", "edit118", "button107" (Change), "button128" (Save),
+// "button127" (Print), "button126" (Close), "status" for the line that says
+// what happened and "liveTrend".
 class ValveSettingsDialog : public QDialog {
   public:
     struct Actions {
@@ -46,6 +50,7 @@ class ValveSettingsDialog : public QDialog {
 
     void setStatus(const std::string& text);
     QString status() const;
+    LiveTrendPanel& liveTrend() { return *trend_; }
     // While a write waits for its answer, Change and Save wait too.
     void setBusy(bool busy);
     void finish();
@@ -60,6 +65,7 @@ class ValveSettingsDialog : public QDialog {
     QTreeWidget* list_;
     QLineEdit* edit_;
     QLabel* status_;
+    LiveTrendPanel* trend_;
     QPushButton* change_;
     QPushButton* save_;
     bool busy_ = false;

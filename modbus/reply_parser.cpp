@@ -37,10 +37,6 @@ WordList parseWordsFrom(std::string_view digits, std::size_t first) {
     return words;
 }
 
-long checksumAt(std::string_view text, std::size_t pos) {
-    return hexByteAt(text, pos);
-}
-
 }  // namespace
 
 WordList parseReadReply(std::string_view digits) {
@@ -49,19 +45,6 @@ WordList parseReadReply(std::string_view digits) {
 
 WordList parseWriteEcho(std::string_view digits) {
     return parseWordsFrom(digits, 4);
-}
-
-long requestChecksum(const std::string& frame) {
-    return checksumAt(frame, 13);
-}
-
-long echoChecksum(std::string_view echoDigits) {
-    return checksumAt(echoDigits, 12);
-}
-
-bool writeConfirmed(const std::string& frame, std::string_view echoDigits) {
-    const long expected = requestChecksum(frame);
-    return expected >= 0 && expected == echoChecksum(echoDigits);
 }
 
 }  // namespace modbus

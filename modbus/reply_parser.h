@@ -21,12 +21,4 @@ WordList parseReadReply(std::string_view digits);
 // from digit 4 on. A well-formed echo gives exactly [register, value].
 WordList parseWriteEcho(std::string_view digits);
 
-// Write confirmation by checksum. The expected checksum is the value of the
-// request frame's LRC digits (its characters 13 and 14); the echo's is the
-// value of its digits 12 and 13. Each is -1 when those characters are absent
-// or are not hex digits, so a short echo never confirms a write.
-long requestChecksum(const std::string& frame);
-long echoChecksum(std::string_view echoDigits);
-bool writeConfirmed(const std::string& frame, std::string_view echoDigits);
-
 }  // namespace modbus

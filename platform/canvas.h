@@ -5,7 +5,8 @@
 // a current position for lines, and memory surfaces for saving and restoring
 // pixels. The widgets paint through this interface only, so the same code
 // draws on screen, into an image, onto a printer page and into a recording
-// for tests.
+// for tests. Being that device-context layer, it keeps the classic names of
+// its calls (SelectPen, TextOut, PatBlt, BitBlt ...) and nothing above it does.
 //
 // Conventions the widgets rely on:
 // - Rectangle and Ellipse take a bounding box whose right and bottom edges are

@@ -1,16 +1,15 @@
 #include "platform/canvas_painter.h"
 
-#include <QCoreApplication>
-#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRect>
-#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <utility>
+
+#include "platform/shaped_text_cache.h"
 
 namespace platform {
 
@@ -58,45 +57,6 @@ double screenAngle(double cx, double cy, int x, int y) {
 // Memory surfaces never need to be larger than the device they copy from.
 constexpr int kMaxSurfaceSide = 16384;
 
-// Shaped texts kept between paints: scale labels, titles and names repeat in
-// every frame, and shaping costs more than drawing. Cleared when it grows
-// large (changing readouts) and before the application goes.
-struct ShapedText {
-    QStaticText text;
-    int width = 0;
-};
-
-using ShapedTextKey = QPair<quintptr, QString>;
-QHash<ShapedTextKey, ShapedText>* shapedTexts = nullptr;
-constexpr qsizetype kMaxShapedTexts = 4096;
-
-void dropShapedTexts() {
-    delete shapedTexts;
-    shapedTexts = nullptr;
-}
-
-const ShapedText& shapedText(const ResolvedFont* font, const QFont& qfont, const QString& s) {
-    if (shapedTexts == nullptr) {
-        shapedTexts = new QHash<ShapedTextKey, ShapedText>();
-        qAddPostRoutine(dropShapedTexts);
-    }
-    const ShapedTextKey key(reinterpret_cast<quintptr>(font), s);
-    auto found = shapedTexts->constFind(key);
-    if (found != shapedTexts->constEnd()) {
-        return *found;
-    }
-    if (shapedTexts->size() >= kMaxShapedTexts) {
-        shapedTexts->clear();
-    }
-    ShapedText shaped;
-    shaped.text.setTextFormat(Qt::PlainText);
-    shaped.text.setText(s);
-    shaped.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    shaped.text.prepare(QTransform(), qfont);
-    shaped.width = QFontMetrics(qfont).horizontalAdvance(s);
-    return *shapedTexts->insert(key, std::move(shaped));
-}
-
 // The painter's thin lines leave out the end with the larger coordinate; a
 // line to a point leaves out that point. Shifting a leftward or upward
 // axis-aligned line by one pixel makes the painter leave out the right one.
@@ -108,10 +68,6 @@ QLine leavingOutEndPoint(QPoint from, QPoint to) {
         return QLine(from + QPoint(0, 1), to + QPoint(0, 1));
     }
     return QLine(from, to);
-}
-
-quint32 opaquePixel(Color c) {
-    return 0xFF000000u | (c.red << 16) | (c.green << 8) | c.blue;
 }
 
 }  // namespace
@@ -188,57 +144,6 @@ void PainterCanvas::flush() {
         }
     }
     polyline_.clear();
-}
-
-bool PainterCanvas::canWriteLinesDirectly() const {
-    return !pen_.null && pen_.width <= 1 && canWriteDirectly();
-}
-
-bool PainterCanvas::canWriteDirectly() const {
-    if (image_ == nullptr) {
-        return false;
-    }
-    const QImage::Format format = image_->format();
-    return (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-            format == QImage::Format_ARGB32_Premultiplied) &&
-           image_->devicePixelRatio() == 1.0 && !painter_->hasClipping() &&
-           painter_->transform().type() == QTransform::TxNone &&
-           painter_->compositionMode() == QPainter::CompositionMode_SourceOver;
-}
-
-// An axis-aligned segment leaves out its end point, whichever way it runs.
-void PainterCanvas::writeSegment(QPoint from, QPoint to) {
-    // The buffer the painter draws into; constBits() never detaches it.
-    auto* bits = const_cast<uchar*>(image_->constBits());
-    const qsizetype stride = image_->bytesPerLine();
-    const quint32 pixel = opaquePixel(pen_.color);
-    if (from.y() == to.y()) {
-        const int y = from.y();
-        int x0 = from.x() < to.x() ? from.x() : to.x() + 1;
-        int x1 = from.x() < to.x() ? to.x() - 1 : from.x();
-        if (y < 0 || y >= image_->height()) {
-            return;
-        }
-        x0 = std::max(x0, 0);
-        x1 = std::min(x1, image_->width() - 1);
-        if (x0 > x1) {
-            return;  // wholly left or right of the image
-        }
-        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
-        std::fill(row + x0, row + x1 + 1, pixel);
-        return;
-    }
-    const int x = from.x();
-    int y0 = from.y() < to.y() ? from.y() : to.y() + 1;
-    int y1 = from.y() < to.y() ? to.y() - 1 : from.y();
-    if (x < 0 || x >= image_->width()) {
-        return;
-    }
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, image_->height() - 1);
-    for (int y = y0; y <= y1; ++y) {
-        reinterpret_cast<quint32*>(bits + y * stride)[x] = pixel;
-    }
 }
 
 void PainterCanvas::useShapePen() {
@@ -319,12 +224,13 @@ TextMetrics PainterCanvas::GetTextMetrics() {
 }
 
 TextExtent PainterCanvas::GetTextExtent(std::string_view text) {
-    return TextExtent{shapedText(font_, qfont_, latin1(text)).width, font_->metrics.tmHeight};
+    return TextExtent{ShapedTextCache::program().get(font_, qfont_, latin1(text)).width,
+                      font_->metrics.tmHeight};
 }
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {
     flush();
-    const ShapedText& shaped = shapedText(font_, qfont_, latin1(text));
+    const ShapedText& shaped = ShapedTextCache::program().get(font_, qfont_, latin1(text));
     const TextMetrics& m = font_->metrics;
     const int width = shaped.width;
 
@@ -368,9 +274,19 @@ void PainterCanvas::Rectangle(int left, int top, int right, int bottom) {
         return;
     }
     flush();
+    const QRect outline = outlineRect(left, top, right, bottom);
+    if (!pen_.null && pen_.width <= 1 && !brush_.hollow && pen_.color == brush_.color &&
+        !outline.isEmpty() && canWriteDirectly()) {
+        // A thin outline in the fill's colour: the same pixels as one fill of
+        // the whole box, which the painter does many times faster (a bar's
+        // reading is drawn this way on every poll).
+        painter_->fillRect(QRect(outline.topLeft(), outline.size() + QSize(1, 1)),
+                           toQColor(brush_.color));
+        return;
+    }
     useShapePen();
     useBrush();
-    painter_->drawRect(outlineRect(left, top, right, bottom));
+    painter_->drawRect(outline);
 }
 
 void PainterCanvas::Ellipse(int left, int top, int right, int bottom) {
@@ -417,57 +333,6 @@ void PainterCanvas::PatBlt(int x, int y, int width, int height) {
 
 // The outline runs through the centres of the box's edge pixels; a pen of
 // width w covers w / 2 either side of it.
-void PainterCanvas::writeEllipse(const QRect& box) {
-    const double cx = box.left() + box.width() / 2.0;
-    const double cy = box.top() + box.height() / 2.0;
-    const double rim = pen_.null ? 0.0 : std::max(pen_.width, 1) / 2.0;
-    const double outerX = box.width() / 2.0 + (pen_.null ? 0.5 : rim);
-    const double outerY = box.height() / 2.0 + (pen_.null ? 0.5 : rim);
-    const double innerX = outerX - 2 * rim;
-    const double innerY = outerY - 2 * rim;
-    auto* bits = const_cast<uchar*>(image_->constBits());  // the painter's buffer
-    const qsizetype stride = image_->bytesPerLine();
-    const quint32 rimPixel = opaquePixel(pen_.color);
-    const quint32 insidePixel = opaquePixel(brush_.color);
-    const int width = image_->width();
-    auto span = [](double centre, double radius, double dy, double radiusY, int& from, int& to) {
-        const double t = 1.0 - (dy * dy) / (radiusY * radiusY);
-        if (radius <= 0 || radiusY <= 0 || t < 0) {
-            return false;
-        }
-        const double dx = radius * std::sqrt(t);
-        from = static_cast<int>(std::ceil(centre - dx));
-        to = static_cast<int>(std::floor(centre + dx));
-        return from <= to;
-    };
-    auto fillRow = [&](quint32* row, int from, int to, quint32 pixel) {
-        from = std::max(from, 0);
-        to = std::min(to, width - 1);
-        if (from <= to) {
-            std::fill(row + from, row + to + 1, pixel);
-        }
-    };
-    const int yFrom = std::max(0, static_cast<int>(std::ceil(cy - outerY)));
-    const int yTo = std::min(image_->height() - 1, static_cast<int>(std::floor(cy + outerY)));
-    for (int y = yFrom; y <= yTo; ++y) {
-        int outerFrom = 0;
-        int outerTo = 0;
-        if (!span(cx, outerX, y - cy, outerY, outerFrom, outerTo)) {
-            continue;
-        }
-        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
-        int innerFrom = 0;
-        int innerTo = 0;
-        if (!span(cx, innerX, y - cy, innerY, innerFrom, innerTo)) {
-            fillRow(row, outerFrom, outerTo, rimPixel);
-            continue;
-        }
-        fillRow(row, outerFrom, innerFrom - 1, rimPixel);
-        fillRow(row, innerFrom, innerTo, insidePixel);
-        fillRow(row, innerTo + 1, outerTo, rimPixel);
-    }
-}
-
 std::unique_ptr<Canvas> PainterCanvas::CreateCompatibleCanvas(int width, int height) {
     const QPaintDevice* device = painter_->device();
     if (device != nullptr) {
@@ -503,25 +368,6 @@ bool PainterCanvas::BitBlt(int x, int y, int width, int height, Canvas& source, 
         painter_->drawImage(target, *from->image_, available);
     }
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    return true;
-}
-
-bool PainterCanvas::copyPixelsDirectly(const QImage& source, const QRect& from, QPoint to) {
-    if (!canWriteDirectly() || source.format() != image_->format()) {
-        return false;
-    }
-    // Clip the destination to this image and the source rectangle with it.
-    const QRect target = QRect(to, from.size()).intersected(image_->rect());
-    if (target.isEmpty()) {
-        return true;
-    }
-    const QPoint offset = from.topLeft() - to;
-    auto* bits = const_cast<uchar*>(image_->constBits());  // the painter's buffer
-    const auto bytes = static_cast<std::size_t>(target.width()) * 4;
-    for (int y = target.top(); y <= target.bottom(); ++y) {
-        const uchar* in = source.constScanLine(y + offset.y()) + (target.left() + offset.x()) * 4;
-        std::memcpy(bits + y * image_->bytesPerLine() + target.left() * 4, in, bytes);
-    }
     return true;
 }
 

@@ -98,14 +98,14 @@ WindowEndpoint::~WindowEndpoint() {
     }
 }
 
-bool postMessage(WindowHandle target, unsigned id, std::uintptr_t wParam, std::intptr_t lParam) {
+bool postMessage(WindowHandle target, unsigned id, std::uintptr_t code, std::intptr_t detail) {
     Registry& reg = registry();
     std::lock_guard guard(reg.lock);
     if (reg.dispatcher == nullptr || reg.receivers.find(target) == reg.receivers.end()) {
         return false;
     }
     QCoreApplication::postEvent(reg.dispatcher,
-                                new PostedMessageEvent(Message{target, id, wParam, lParam}));
+                                new PostedMessageEvent(Message{target, id, code, detail}));
     return true;
 }
 

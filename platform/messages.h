@@ -4,26 +4,27 @@
 
 namespace platform {
 
-// Window messages as the program's windows exchange them: a small numeric
-// id with two parameters, posted to a window by its handle from any thread
-// and delivered later, in posting order, on the GUI thread.
+// Messages posted to the program's windows: a small numeric id with a code
+// and a detail, posted to a window by its handle from any thread and
+// delivered later, in posting order, on the GUI thread. The comm thread
+// tells the line's owner of a line event this way, and menu commands can be
+// queued the same way.
 
 using WindowHandle = std::uint32_t;
 inline constexpr WindowHandle kNoWindow = 0;
 
-inline constexpr unsigned WM_NULL = 0x0000;
-inline constexpr unsigned WM_DESTROY = 0x0002;
-inline constexpr unsigned WM_COMMAND = 0x0111;
-inline constexpr unsigned WM_TIMER = 0x0113;
-inline constexpr unsigned WM_COMMNOTIFY = 0x0044;
-inline constexpr unsigned WM_USER = 0x0400;
-inline constexpr unsigned WM_APP = 0x8000;
+inline constexpr unsigned kNoMessage = 0x0000;
+inline constexpr unsigned kLineEventMessage = 0x0044;  // code: events, detail: error
+inline constexpr unsigned kCommandMessage = 0x0111;    // code: the command id
+// Ids from here on are free for a window's own messages.
+inline constexpr unsigned kFirstPrivateMessage = 0x0400;
+inline constexpr unsigned kFirstAppMessage = 0x8000;
 
 struct Message {
     WindowHandle target = kNoWindow;
-    unsigned id = WM_NULL;
-    std::uintptr_t wParam = 0;
-    std::intptr_t lParam = 0;
+    unsigned id = kNoMessage;
+    std::uintptr_t code = 0;
+    std::intptr_t detail = 0;
 };
 
 // What a window implements to receive its posted messages.
@@ -52,6 +53,6 @@ class WindowEndpoint {
 
 // Thread-safe. Queues the message for delivery on the GUI thread and returns
 // at once; false when no live window has that handle.
-bool postMessage(WindowHandle target, unsigned id, std::uintptr_t wParam, std::intptr_t lParam);
+bool postMessage(WindowHandle target, unsigned id, std::uintptr_t code, std::intptr_t detail);
 
 }  // namespace platform

@@ -11,7 +11,8 @@
 #
 #   --minutes N          run for N minutes (default 10) at the real 200 ms poll
 #   --compressed-day     a day's polls (432,000) at a 2 ms poll, with the
-#                        simulator answering at full speed
+#                        simulator answering at full speed; with --minutes,
+#                        polls at that pace for that long instead
 #   --poll-ms N          poll period for a compressed run (default 2)
 #   --unplug-every S     seconds between unplugs (default 180; 0 for none)
 #   --keep               keep the temporary data folder afterwards
@@ -19,13 +20,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 minutes=10
+minutes_given=0
 compressed=0
 poll_ms=2
 unplug_every=180
 keep=0
 while [ $# -gt 0 ]; do
     case "$1" in
-        --minutes) minutes="$2"; shift 2 ;;
+        --minutes) minutes="$2"; minutes_given=1; shift 2 ;;
         --compressed-day) compressed=1; shift ;;
         --poll-ms) poll_ms="$2"; shift 2 ;;
         --unplug-every) unplug_every="$2"; shift 2 ;;
@@ -53,6 +55,10 @@ if [ "$compressed" = 1 ]; then
     export FLOWDECK_TEST_POLL_MS="$poll_ms"
     # The run ends when the day's polls are in, or after an hour at most.
     seconds=3600
+    if [ "$minutes_given" = 1 ]; then
+        polls_wanted=0
+        seconds=$((minutes * 60))
+    fi
     split_ms=1
 else
     seconds=$((minutes * 60))
@@ -140,6 +146,10 @@ print(f"records logged       {records} in {len(files)} file(s)")
 print(f"whole records        {'yes' if whole else 'NO: a file holds a cut-off record'}")
 print(f"RSS kB               start {start[0]}, after warm-up {warm[0]}, end {end[0]}"
       f" (growth after warm-up {100.0 * (end[0] - warm[0]) / max(warm[0], 1):+.1f} %)")
+curve = [[int(x) for x in line.split()] for line in open(os.path.join(root, "rss.txt")) if line.strip()]
+at5 = next((row for row in curve if row[0] >= 300), None)
+if at5 is not None:
+    print(f"RSS after 5 min      {at5[1]} kB; growth from there to the end {(end[0] - at5[1]) / 1024:+.2f} MB")
 print(f"open fds             start {start[1]}, after warm-up {warm[1]}, end {end[1]}")
 print(f"CPU                  {cpu:.1f} s over {wall:.0f} s ({100.0 * cpu / max(wall, 1):.2f} % of a core)")
 shown = ", ".join("never" if r is None else f"{r:.2f} s" for r in reconnects) or "none"

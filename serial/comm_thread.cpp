@@ -56,7 +56,7 @@ void CommThread::wake() {
 }
 
 void CommThread::notify(const CommWaitRequest& wait, std::uintptr_t mask, std::intptr_t error) {
-    platform::postMessage(wait.target, platform::WM_COMMNOTIFY, mask, error);
+    platform::postMessage(wait.target, platform::kLineEventMessage, mask, error);
 }
 
 void CommThread::run() {
@@ -104,11 +104,11 @@ void CommThread::takeBytes(const char* bytes, std::size_t count) {
     // The bytes are in the queue before anyone hears of them.
     queue_.put(bytes, count);
     std::lock_guard guard(lock_);
-    if (!pendingWait_ || (pendingWait_->eventMask & EV_RXFLAG) == 0) {
+    if (!pendingWait_ || (pendingWait_->eventMask & kReplyReadyEvent) == 0) {
         return;
     }
     if (std::memchr(bytes, pendingWait_->eventChar, count) != nullptr) {
-        notify(*pendingWait_, EV_RXFLAG, 0);
+        notify(*pendingWait_, kReplyReadyEvent, 0);
         pendingWait_.reset();
     }
 }

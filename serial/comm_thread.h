@@ -12,11 +12,11 @@ namespace serial {
 
 // The background thread that waits on the port. It moves every received
 // byte into the input queue (the port stream reads from there), and when the
-// armed event character arrives it posts exactly one WM_COMMNOTIFY to the
-// window that armed it, with wParam EV_RXFLAG and lParam 0. Arming again
+// armed event character arrives it posts exactly one kLineEventMessage to the
+// window that armed it, with code kReplyReadyEvent and detail 0. Arming again
 // replaces a pending wait silently. A line that hangs up (a USB adapter
-// pulled out) is reported once, as WM_COMMNOTIFY with wParam 0 and the error
-// in lParam; the thread then stops watching the line and never spins.
+// pulled out) is reported once, as kLineEventMessage with code 0 and the error
+// in detail; the thread then stops watching the line and never spins.
 // Stopping posts nothing. The thread touches nothing but the queue and its
 // own wait state.
 class CommThread {

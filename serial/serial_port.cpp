@@ -278,7 +278,8 @@ bool SerialPort::arm(const CommWaitRequest& request) {
             return false;
         }
     }
-    if ((request.eventMask & EV_RXFLAG) != 0 && applied_.line.eventChar != request.eventChar) {
+    if ((request.eventMask & kReplyReadyEvent) != 0 &&
+        applied_.line.eventChar != request.eventChar) {
         applied_.line.eventChar = request.eventChar;
         applyLineSettings();
     }

@@ -122,6 +122,10 @@ void ChartBase::StampTime() {
     samples_.stamp(clock_());
 }
 
+void ChartBase::StampTimeAt(std::time_t time) {
+    samples_.stamp(time);
+}
+
 void ChartBase::Advance() {
     samples_.advance();
 }
@@ -155,6 +159,13 @@ double ChartBase::legendValue(int trace) const {
                      samples_.sample(trace, samples_.cursor()));
 }
 
+std::string ChartBase::legendReadingText(int trace, const std::string& valueText) const {
+    const SampleStatus status = samples_.status(trace, samples_.cursor());
+    return status == SampleStatus::Valid
+               ? valueText
+               : std::string(notices_[static_cast<std::size_t>(status) - 1]);
+}
+
 platform::Color ChartBase::traceColor(int trace) const {
     return PaletteColor(traceColor_[index(trace)]);
 }
@@ -172,7 +183,7 @@ void ChartBase::paintFrame(platform::Canvas& dc, const platform::Brush& plotBrus
 }
 
 void ChartBase::paintLegendBox(platform::Canvas& dc, PixelPoint at, bool placed) {
-    if (!placed) {
+    if (!placed || !legendsShown_) {
         return;
     }
     dc.Rectangle(at.x - 10, at.y - boxHeight_ - 10, at.x + boxWidth_, at.y + boxHeight_ - 10);

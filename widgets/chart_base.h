@@ -43,6 +43,10 @@ class ChartBase {
     // A trace whose entry was never placed stays hidden: no legend, no line.
     // The flag is kept with it; what it means is the chart's own business.
     bool SetLegend(std::int16_t xPct, std::int16_t yPct, int trace, std::uint8_t flag);
+    // With the legend entries off, placed traces are still drawn but neither
+    // their legend boxes nor their entries: the caller shows the readings
+    // its own way (legendReadingText).
+    void ShowLegends(bool shown) { legendsShown_ = shown; }
 
     // Per trace (0 ... 7; other indices refused).
     bool SetTraceScale(double min, double max, int trace, std::int16_t color);
@@ -55,6 +59,8 @@ class ChartBase {
     // write position.
     bool SetSample(double value, int trace);
     void StampTime();
+    // Stamps the write position with the given time (a recorded sample's).
+    void StampTimeAt(std::time_t time);
     void Advance();
     void AdvanceWithTime(std::time_t time);
     bool SetCursor(int index);
@@ -70,6 +76,9 @@ class ChartBase {
     // The value shown in a trace's legend: the sample at the cursor mapped
     // back onto the trace's range.
     double legendValue(int trace) const;
+    // What the legend entry says after the name: the value text given, or
+    // the notice for a sample out of range or missing at the cursor.
+    std::string legendReadingText(int trace, const std::string& valueText) const;
     int boxWidth() const { return boxWidth_; }
     int boxHeight() const { return boxHeight_; }
 
@@ -79,6 +88,7 @@ class ChartBase {
     PackedSize clientSize() const { return size_; }
     std::int16_t textColorIndex() const { return textColor_; }
     bool isVisible(int trace) const { return legendPosition(trace).x > 0; }
+    bool legendsShown() const { return legendsShown_; }
     std::uint8_t legendFlag(int trace) const { return legendFlag_[index(trace)]; }
     platform::Color traceColor(int trace) const;
     static std::size_t index(int trace) { return static_cast<std::size_t>(trace); }
@@ -134,6 +144,7 @@ class ChartBase {
     std::array<double, kTraces> traceMax_{};
     std::array<std::int16_t, kTraces> traceColor_{};
     RangeNotices notices_;
+    bool legendsShown_ = true;
     int boxHeight_ = 0;
     int boxWidth_ = 0;
     std::unique_ptr<platform::Canvas> background_;

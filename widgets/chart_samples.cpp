@@ -66,6 +66,7 @@ void ChartSamples::advance() {
         clear();
         count_ = 0;
     }
+    markers_.dropColumn(count_);
     cursor_ = count_;
 }
 
@@ -76,9 +77,14 @@ void ChartSamples::clear() {
     // empty columns of a new pass (or of a played-back file) with times of
     // a pass nobody sees any more, out of order.
     std::fill(timestamp_.begin(), timestamp_.end(), 0);
+    markers_.clear();
     cursor_ = 0;
     count_ = 0;
     drawnUpTo_ = 0;
+}
+
+void ChartSamples::addMarker(std::string_view label, std::string_view tooltip) {
+    markers_.add(count_, label, tooltip);
 }
 
 bool ChartSamples::setCursor(int index) {

@@ -8,10 +8,15 @@
 // The store holds at least 1000 indices and grows with the window, so a plot
 // of any width (a zoomed chart on a 4K screen) stays inside it; every index
 // a caller passes is checked.
+//
+// Change markers are kept here too, with the columns they belong to.
 
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 #include <vector>
+
+#include "widgets/chart_markers.h"
 
 namespace widgets {
 
@@ -40,11 +45,15 @@ class ChartSamples {
     // marked; NaN is no data. False for a trace outside 0 ... 7.
     bool store(int trace, double scaled);
     void stamp(std::time_t time);
-    // Moves to the next index; past the window everything is cleared and
-    // writing starts again at 0. The cursor follows.
+    // Moves to the next index, dropping the markers left there; past the
+    // window everything is cleared and writing starts again at 0. The
+    // cursor follows.
     void advance();
-    // Empties every trace; the times are kept.
+    // Empties every trace and drops every marker; the times go too.
     void clear();
+    // A marker on the write position's column: the newest point.
+    void addMarker(std::string_view label, std::string_view tooltip);
+    const ChartMarkers& markers() const { return markers_; }
     // Indices outside 0 ... window are refused.
     bool setCursor(int index);
     void setDrawnUpTo(int index) { drawnUpTo_ = index; }
@@ -81,6 +90,7 @@ class ChartSamples {
     std::vector<std::int16_t> sample_;
     std::vector<SampleStatus> status_;
     std::vector<std::time_t> timestamp_;
+    ChartMarkers markers_;
 };
 
 }  // namespace widgets

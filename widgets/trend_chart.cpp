@@ -106,6 +106,7 @@ std::string TrendChart::legendValueText(int trace, std::int16_t decimals) const 
 void TrendChart::PaintAxis(platform::Canvas& dc, std::int16_t decimals) {
     PaintCursorLine(dc);
     PaintTimeTexts(dc);
+    PaintMarkerLabels(dc);
     for (int k = 0; k < kTraces; ++k) {
         PaintLegendLabel(dc, k);
         PaintLegendReading(dc, k, decimals);
@@ -123,13 +124,13 @@ void TrendChart::PaintTimeTexts(platform::Canvas& dc) {
 }
 
 void TrendChart::PaintLegendLabel(platform::Canvas& dc, int trace) {
-    if (isTrace(trace) && isVisible(trace)) {
+    if (isTrace(trace) && isVisible(trace) && legendsShown()) {
         paintLegendLabel(dc, trace, LegendMarker::Line);
     }
 }
 
 void TrendChart::PaintLegendReading(platform::Canvas& dc, int trace, std::int16_t decimals) {
-    if (isTrace(trace) && isVisible(trace)) {
+    if (isTrace(trace) && isVisible(trace) && legendsShown()) {
         paintLegendReading(dc, trace, legendValueText(trace, decimals), 25);
     }
 }
@@ -150,11 +151,14 @@ bool TrendChart::CursorLineCovered() const {
 
 void TrendChart::PaintTraces(platform::Canvas& dc, bool restart) {
     restoreBackground(dc, restart);
+    const int from = samples_.drawnUpTo();
     for (int k = 0; k < kTraces; ++k) {
         if (isVisible(k)) {
-            paintTrace(dc, k, samples_.drawnUpTo());
+            paintTrace(dc, k, from);
         }
     }
+    // The steps from `from` on may cross the tick of the column before.
+    paintMarkerTicks(dc, from - 1);
     samples_.setDrawnUpTo(samples_.count());
     dc.SelectPen(platform::whitePen());
 }
@@ -162,6 +166,8 @@ void TrendChart::PaintTraces(platform::Canvas& dc, bool restart) {
 void TrendChart::PaintNewSamples(platform::Canvas& dc) {
     const int from = samples_.drawnUpTo();
     if (from >= samples_.count()) {
+        // No new steps, but perhaps a marker on the newest point.
+        paintMarkerTicks(dc, from);
         return;
     }
     restoreBackground(dc, false);
@@ -175,6 +181,7 @@ void TrendChart::PaintNewSamples(platform::Canvas& dc) {
             paintTrace(dc, k, from);
         }
     }
+    paintMarkerTicks(dc, from - 1);
     samples_.setDrawnUpTo(samples_.count());
     dc.SelectPen(platform::whitePen());
 }
@@ -204,6 +211,120 @@ void TrendChart::paintTrace(platform::Canvas& dc, int trace, int from, bool rise
         }
         dc.LineTo(x + d, truncateToInt(current * p.yScale + p.top));
     }
+}
+
+void TrendChart::AddMarker(std::string_view label, std::string_view tooltip) {
+    samples_.addMarker(label, tooltip);
+}
+
+// One tick per column, kTickWidth pixels wide from the column's x to the
+// right (inside the frame), rising kTickLength pixels from the time axis.
+// Ticks are thin lines drawn the same way each time, so drawing one again
+// over itself changes no pixel.
+void TrendChart::paintMarkerTicks(platform::Canvas& dc, int from) {
+    const std::vector<ChartMarker>& all = samples_.markers().all();
+    if (all.empty()) {
+        return;
+    }
+    const PlotGeometry& p = plot();
+    const int d = p.step();
+    ScopedPen pen(dc, platform::solidPen(1, PaletteColor(kViolet)));
+    int lastColumn = -1;
+    for (const ChartMarker& marker : all) {
+        if (marker.column < from || marker.column == lastColumn) {
+            continue;
+        }
+        lastColumn = marker.column;
+        const int x = p.left + d * marker.column;
+        if (x > p.right) {
+            break;  // columns only grow from here
+        }
+        for (int dx = 0; dx < kTickWidth && (dx == 0 || x + dx < p.right); ++dx) {
+            dc.MoveTo(x + dx, p.bottom - kTickLength);
+            dc.LineTo(x + dx, p.bottom);
+        }
+    }
+}
+
+int TrendChart::markerLabelTop(int textHeight) const {
+    return plot().bottom + 2 + textHeight;
+}
+
+// From the newest column to the oldest: a column shows its newest marker's
+// label, centred under its tick, unless it would run into a label already
+// shown to its right.
+void TrendChart::PaintMarkerLabels(platform::Canvas& dc) {
+    shownLabels_.clear();
+    const std::vector<ChartMarker>& all = samples_.markers().all();
+    if (all.empty()) {
+        return;
+    }
+    constexpr int kGap = 6;
+    const PlotGeometry& p = plot();
+    const int d = p.step();
+    const platform::TextMetrics metrics = dc.GetTextMetrics();
+    const int top = markerLabelTop(metrics.tmHeight);
+    dc.SetBkMode(platform::BkMode::Transparent);
+    dc.SetTextAlign(platform::TA_CENTER | TA_TOP);
+    // In the chart's text colour, as the time labels over them: violet
+    // text does not read on every background a chart is painted on.
+    dc.SetTextColor(PaletteColor(textColorIndex()));
+    int leftmost = 0;
+    bool any = false;
+    int lastColumn = -1;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->column == lastColumn) {
+            continue;
+        }
+        lastColumn = it->column;
+        const int x = p.left + d * it->column;
+        if (x > p.right || it->label.empty()) {
+            continue;
+        }
+        const int width = dc.GetTextExtent(it->label).cx;
+        const platform::TextOrigin origin =
+            platform::alignedTextOrigin(platform::TA_CENTER | TA_TOP, x, top, width, metrics);
+        if (any && origin.left + width + kGap > leftmost) {
+            continue;
+        }
+        dc.TextOut(x, top, it->label);
+        shownLabels_.push_back(
+            {it->column, platform::PixelRect{origin.left, origin.top, origin.left + width,
+                                             origin.top + metrics.tmHeight}});
+        leftmost = origin.left;
+        any = true;
+    }
+}
+
+std::vector<ChartMarker> TrendChart::markersAt(int x, int y) const {
+    for (const ShownLabel& label : shownLabels_) {
+        const platform::PixelRect& r = label.rect;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+            return samples_.markers().inColumn(label.column);
+        }
+    }
+    // Near a tick: a few pixels around it, from above it to just under the axis.
+    constexpr int kReach = 3;
+    const PlotGeometry& p = plot();
+    if (y < p.bottom - kTickLength - kReach || y > p.bottom + kReach) {
+        return {};
+    }
+    const int d = p.step();
+    int best = -1;
+    int bestDistance = kReach + 1;
+    for (const ChartMarker& marker : samples_.markers().all()) {
+        const int tickLeft = p.left + d * marker.column;
+        if (tickLeft > p.right) {
+            break;
+        }
+        const int tickRight = tickLeft + kTickWidth - 1;
+        const int distance = x < tickLeft ? tickLeft - x : x > tickRight ? x - tickRight : 0;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = marker.column;
+        }
+    }
+    return best < 0 ? std::vector<ChartMarker>{} : samples_.markers().inColumn(best);
 }
 
 }  // namespace widgets

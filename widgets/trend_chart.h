@@ -7,12 +7,20 @@
 //
 // Paint sequence per update: PaintBackground, PaintAxis, PaintTraces (which
 // restores the saved background over the sample columns before drawing).
+//
+// Change markers: a marker is a short violet tick rising from the time axis
+// at the column of the point that was newest when it was added, over the
+// traces, with its label (in the text colour) in a row under the time
+// labels. Where labels would
+// overlap, the newer one is shown; every tick keeps its tooltip text.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/bounds_canvas.h"
 #include "widgets/chart_base.h"
 
 namespace widgets {
@@ -52,8 +60,30 @@ class TrendChart : public ChartBase {
     // PaintTraces from the first column, without repainting the older steps.
     void PaintNewSamples(platform::Canvas& dc);
 
+    // A marker on the newest point's column. It goes with that column's
+    // samples: Clear, and the chart starting again at the left, drop it.
+    // Labels are cut to 20 characters; the tooltip is kept as given.
+    void AddMarker(std::string_view label, std::string_view tooltip);
+    const ChartMarkers& markers() const { return samples_.markers(); }
+    // The marker labels, in the row under the time labels (PaintAxis paints
+    // them too).
+    void PaintMarkerLabels(platform::Canvas& dc);
+    // The markers at a point of the canvas last painted on: on or near a
+    // tick, or on a label as last painted. All of that column, newest first.
+    std::vector<ChartMarker> markersAt(int x, int y) const;
+    // Where the label row starts for a text height: under the time labels.
+    int markerLabelTop(int textHeight) const;
+
+    static constexpr int kTickLength = 12;
+    static constexpr int kTickWidth = 2;
+
     // The legend value text of a trace for a decimals code.
     std::string legendValueText(int trace, std::int16_t decimals) const;
+    using ChartBase::legendReadingText;
+    // The value text, or the notice when the sample at the cursor has none.
+    std::string legendReadingText(int trace, std::int16_t decimals) const {
+        return legendReadingText(trace, legendValueText(trace, decimals));
+    }
     PixelPoint valueBoxPosition(int trace) const;
 
   private:
@@ -62,11 +92,19 @@ class TrendChart : public ChartBase {
     // Steps from index `from` on; riseOnly draws only the rise or drop at
     // the end of step `from`.
     void paintTrace(platform::Canvas& dc, int trace, int from, bool riseOnly = false);
+    // The ticks of the markers on columns `from` on.
+    void paintMarkerTicks(platform::Canvas& dc, int from);
+
+    struct ShownLabel {
+        int column = 0;
+        platform::PixelRect rect;
+    };
 
     std::array<FractionPoint, kTraces> valueBoxFraction_{};
     std::array<bool, kTraces> valueBoxPlaced_{};
     std::array<std::string, kTraces> boxLabel_;
     std::array<std::int16_t, kTraces> boxLabelColor_{};
+    std::vector<ShownLabel> shownLabels_;  // as last painted
 };
 
 }  // namespace widgets

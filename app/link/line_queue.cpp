@@ -146,7 +146,7 @@ void LineQueue::arm() {
 }
 
 void LineQueue::receiveMessage(const platform::Message& message) {
-    if (message.id != platform::WM_COMMNOTIFY) {
+    if (message.id != platform::kLineEventMessage) {
         return;
     }
     takeLines();

@@ -257,27 +257,40 @@ void DownloadRunner::restore(std::function<void(const RestoreReport&)> done) {
 
 void DownloadRunner::restored(const settings::WriteRun& run, std::vector<settings::RunWord> words,
                               std::function<void(const RestoreReport&)> done) {
-    const std::string backup = restorePoint_->backupPath;
     RestoreReport report;
     report.restored = words;
     if (!run.succeeded()) {
         report.text = "The restore stopped: " + run.failureText();
-        // What still differs from the backup, as the valve says now.
-        reader_.readSettings(
-            plan_.settingsWordCount, [this, report, done](const ValveSnapshot& now) mutable {
-                for (const int k : restorePoint_->changed) {
-                    const auto i = static_cast<std::size_t>(k);
-                    const std::int32_t held = now.ok ? now.image[i] : image_[i];
-                    if (!now.ok || !settings::sameSetting(held, restorePoint_->image[i])) {
-                        report.stillDiffering.push_back({k, restorePoint_->image[i], held});
-                    }
+        // What still differs from the backup, as the valve says now. A word
+        // whose echo was lost may have been carried out all the same.
+        reader_.readSettings(plan_.settingsWordCount, [this, report,
+                                                       done](const ValveSnapshot& now) mutable {
+            for (const int k : restorePoint_->changed) {
+                const auto i = static_cast<std::size_t>(k);
+                const std::int32_t held = now.ok ? now.image[i] : image_[i];
+                if (now.ok) {
+                    image_[i] = held;
                 }
+                if (!now.ok || !settings::sameSetting(held, restorePoint_->image[i])) {
+                    report.stillDiffering.push_back({k, restorePoint_->image[i], held});
+                }
+            }
+            if (!now.ok || !report.stillDiffering.empty()) {
                 reportRestore(report, done);
-            });
+                return;
+            }
+            // The valve holds the backup's values after all.
+            for (const int k : restorePoint_->changed) {
+                report.restored.push_back({k, restorePoint_->image[static_cast<std::size_t>(k)]});
+            }
+            restorePoint_->changed.clear();
+            report.text += " The valve was read back and holds the backup's values again.";
+            storeRestored(report, done);
+        });
         return;
     }
     report.text = "Restored " + countText(words.size(), "setting", "settings") +
-                  " from the backup " + backup + ":";
+                  " from the backup " + restorePoint_->backupPath + ":";
     for (const auto& w : words) {
         report.text.append(" ")
             .append(settings::wordTitle(w.word))
@@ -286,6 +299,11 @@ void DownloadRunner::restored(const settings::WriteRun& run, std::vector<setting
             .append(";");
     }
     report.text.back() = '.';
+    storeRestored(report, done);
+}
+
+void DownloadRunner::storeRestored(RestoreReport report,
+                                   std::function<void(const RestoreReport&)> done) {
     if (!restorePoint_->storeInDoubt) {
         report.ok = true;
         reportRestore(report, done);
@@ -294,7 +312,7 @@ void DownloadRunner::restored(const settings::WriteRun& run, std::vector<setting
     // The valve may have stored the download: the restored words are stored
     // too, so a power cycle cannot bring the download back.
     std::map<int, std::int32_t> expected;
-    for (const auto& w : words) {
+    for (const auto& w : report.restored) {
         expected[w.word] = w.value;
     }
     store_.run(expected, plan_.settingsWordCount,

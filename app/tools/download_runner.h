@@ -117,6 +117,9 @@ class DownloadRunner {
     void afterStop(const settings::WriteRun& run, const std::string& why);
     void restored(const settings::WriteRun& run, std::vector<settings::RunWord> words,
                   std::function<void(const RestoreReport&)> done);
+    // Ends a restore that left the valve with the backup's values: stores
+    // them when the download may have been stored.
+    void storeRestored(RestoreReport report, std::function<void(const RestoreReport&)> done);
     void reportRestore(RestoreReport report, std::function<void(const RestoreReport&)> done);
     void finish();
 

@@ -5,6 +5,7 @@
 #include "app/link/live_link.h"
 #include "app/link/store_command.h"
 #include "app/tools/controller_gate.h"
+#include "app/tools/live_trend_feed.h"
 #include "app/tools/tool_line.h"
 #include "app/tools/working_copy.h"
 #include "app/tools/write_texts.h"
@@ -43,6 +44,7 @@ class ValveSettingsSession {
                                             {[this] { change(); }, [this] { save(); },
                                              [this] { print(); }, [this] { requestClose(); }});
         dialog_ = &dialog;
+        const LiveTrendFeed trend(host_.link(), dialog.liveTrend());
         dialog.exec();
         dialog_ = nullptr;
     }

@@ -434,4 +434,33 @@ TEST(CalibrationData, AClickRightAfterTypingWritesTheFieldThenRunsTheButton) {
     }
 }
 
+// Leaving the form never writes: a value typed and not yet committed is
+// dropped whether the form is left by Close (the click moves the focus out
+// of the field first), Escape or the window's close button.
+TEST(CalibrationData, LeavingTheFormDropsATypedValueAndWritesNothing) {
+    const std::vector<std::pair<const char*, std::function<void(QDialog&)>>> ways = {
+        {"Close",
+         [](QDialog& dialog) {
+             auto* close = child<QPushButton>(dialog, "button2");
+             close->setFocus(Qt::MouseFocusReason);
+             close->click();
+         }},
+        {"Escape", [](QDialog& dialog) { pressKey(&dialog, Qt::Key_Escape); }},
+        {"window close", [](QDialog& dialog) { dialog.close(); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        MainWindowFixture f;
+        ASSERT_TRUE(settled(f));
+        withDialog(f, [&](QDialog& dialog) {
+            typeInto(dialog, field(dialog, 118), "4100");
+            leave(dialog);
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        pumpUntil([] { return false; }, 300);
+        EXPECT_TRUE(f.sim->writeLog().empty());
+        EXPECT_EQ(f.image()[17], 4000);
+    }
+}
+
 }  // namespace

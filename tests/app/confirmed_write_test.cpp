@@ -223,6 +223,30 @@ TEST(ConfirmedWrite, ReadsTheSerialNumberFirstAndRefusesWithoutAJournal) {
     EXPECT_EQ(refused.sim->errorOutput().find("<-"), std::string::npos);
 }
 
+// Once the valve confirms a new serial number, the writes after it belong
+// to the valve under that number: each goes into its own valve's journal.
+TEST(ConfirmedWrite, WritesAfterASerialNumberChangeGoIntoTheNewSerialsJournal) {
+    WritePath path({});
+    std::optional<app::WriteReport> report;
+    const auto writeAndWait = [&](int reg, int value) {
+        report.reset();
+        path.writer->write(reg, value, 0, [&](const app::WriteReport& r) { report = r; });
+        EXPECT_TRUE(pumpUntil([&] { return report.has_value(); }));
+        EXPECT_TRUE(report && report->confirmed());
+    };
+    writeAndWait(117, 4100);
+    writeAndWait(119, 22018);
+    writeAndWait(117, 4200);
+    EXPECT_EQ(path.writer->serialNumber(), 22018);
+    const auto before = journal(22017);
+    const auto after = journal(22018);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[1].reg, 119) << "the change itself is the old serial's";
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].reg, 117);
+    EXPECT_EQ(after[0].value, 4200);
+}
+
 TEST(ConfirmedWrite, ARunRefusedMidwayStoresNothingAndKeepsOnlyConfirmedWords) {
     WritePath path({"--refuse-write", "102"});
     path.writer->setSerialNumber(22017);

@@ -3,18 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <algorithm>
+#include <fstream>
 
+#include "app/monitor_view.h"
+#include "app/playback_link.h"
 #include "app/sample_frames.h"
+#include "datalog/live_sample.h"
+#include "datalog/playback.h"
 #include "platform/canvas_painter.h"
 #include "platform/recording_canvas.h"
+#include "tests/support/temp_root.h"
 #include "widgets/bar_gauge.h"
 #include "widgets/dial_gauge.h"
+#include "widgets/palette.h"
 #include "widgets/trend_chart.h"
 
 namespace {
@@ -26,15 +36,13 @@ struct Frame {
     settings::SettingsImage image{};
     bool zoom = false;
     bool playback = false;
-    int positionsShown = 0;
 
     app::FrameInputs inputs() {
         app::FrameInputs in;
-        in.live = &live;
-        in.settingsImage = &image;
+        in.live = live;
+        in.settingsImage = image;
         in.zoomView = zoom;
         in.playbackActive = playback;
-        in.showPlaybackPosition = [this] { ++positionsShown; };
         in.calendarSeconds = 1248962700;
         return in;
     }
@@ -107,7 +115,6 @@ TEST(MainDisplay, EachReplyAddsOneChartPointAndPaintingAddsNone) {
     frame.playback = true;
     display.compose(canvas, 1200, 800, frame.inputs());
     EXPECT_EQ(samples.count(), 2);
-    EXPECT_EQ(frame.positionsShown, 1);
     display.clearChart();
     EXPECT_EQ(samples.count(), 0);
     display.addLivePoint(frame.live, frame.image, 1248962800);
@@ -151,6 +158,151 @@ TEST(MainDisplay, ShowsTheSelectedAccelSlope) {
     EXPECT_EQ(calls[0].args[0], 1100);  // right - right / 6.5
     EXPECT_EQ(calls[0].args[1], 400);   // bottom / 2.5
     EXPECT_EQ(calls[0].align & platform::TA_BOTTOM, platform::TA_BOTTOM);
+}
+
+// Record p, told apart on every reading: flow demand 1100 + p PPH (bar and
+// legend), supply 700 + p psig (dial), selected slope p.
+datalog::LiveRegisters numberedRecord(int p) {
+    datalog::LiveRegisters r;
+    r[datalog::reg::kFlowDemand] = static_cast<std::int16_t>(1100 + p);
+    r[datalog::reg::kSupplyPressure] = static_cast<std::int16_t>(10 * (700 + p));
+    r[datalog::reg::kSelectedSlope] = static_cast<std::int16_t>(p);
+    r[datalog::reg::kSoftwareVersion] = 28;
+    return r;
+}
+
+// Which records near `around` the readings of a frame came from: the slope
+// text, the flow demand legend, and (outside the zoomed view) the flow bar
+// and the supply dial.
+std::vector<int> recordsRead(const platform::RecordingCanvas& dc, bool gauges, int around) {
+    std::vector<int> seen;
+    for (int p = std::max(1, around - 5); p <= around + 5; ++p) {
+        std::vector<std::string> readings{"Selected Accel Slope : " + std::to_string(p),
+                                          std::to_string(1100 + p) + ".00"};
+        if (gauges) {
+            readings.push_back(std::to_string(1100 + p));
+            readings.push_back(std::to_string(700 + p));
+        }
+        for (const std::string& text : readings) {
+            if (drewText(dc, text)) {
+                seen.push_back(p);
+            }
+        }
+    }
+    return seen;
+}
+
+TEST(MainDisplay, EveryReadingOfAFrameComesFromOneRecord) {
+    testsupport::TempRoot root;
+    const std::string log = root.path() + "/SN7_2009_7_30_14.log";
+    {
+        std::ofstream out(log, std::ios::binary);
+        for (int p = 0; p < 400; ++p) {
+            datalog::LiveSample sample;
+            sample.time = 1248962700 + p;
+            sample.registers = numberedRecord(p);
+            const datalog::SampleBytes bytes = datalog::encodeSample(sample);
+            out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+    }
+    enum class Source { Live, Playback };
+    // At 1280 x 800 the chart has 320 columns (480 zoomed).
+    struct Case {
+        const char* name;
+        Source source;
+        bool zoom;
+        int record;  // the newest point, or the slider's position
+    };
+    const Case cases[] = {
+        {"live", Source::Live, false, 12},
+        {"live, the chart full to its last column", Source::Live, false, 320},
+        {"live, the chart started again", Source::Live, false, 321},
+        {"live zoomed", Source::Live, true, 7},
+        {"playback step", Source::Playback, false, 12},
+        {"playback step into the next window", Source::Playback, false, 320},
+        {"playback zoomed", Source::Playback, true, 33},
+    };
+    for (const Case& c : cases) {
+        MainDisplay display;
+        Frame frame;
+        frame.zoom = c.zoom;
+        frame.image[17] = 2500;  // flow scale 0 ... 2500: legend values come back exact
+        const int width = 1280;
+        const int height = 800;
+        platform::RecordingCanvas layout;
+        display.compose(layout, width, height, frame.inputs());
+        app::ChartForPlayback chart(display.chart());
+        app::GaugesForPlayback gauges([&](const datalog::LiveRegisters& r) { frame.live = r; },
+                                      [](const std::string&) {});
+        datalog::PlaybackSession session(chart, gauges);
+        if (c.source == Source::Live) {
+            for (int p = 0; p <= c.record; ++p) {
+                frame.live = numberedRecord(p);
+                display.addLivePoint(frame.live, frame.image, 1248962700 + p);
+            }
+        } else {
+            frame.playback = true;
+            display.clearChart();
+            ASSERT_EQ(session.openFile(log), datalog::LogFileError::None) << c.name;
+            session.moveTo(c.record - 1);
+            session.play();
+            ASSERT_EQ(session.tick(), datalog::LogFileError::None) << c.name;
+        }
+        // What the main window passes: the session has shown its position.
+        app::FrameInputs in = frame.inputs();
+        platform::RecordingCanvas dc;
+        display.compose(dc, width, height, in);
+        const std::size_t readings = c.zoom ? 2 : 4;
+        EXPECT_EQ(recordsRead(dc, !c.zoom, c.record), std::vector<int>(readings, c.record))
+            << c.name;
+    }
+}
+
+TEST(MainDisplay, ChangeMarkersOnTheChartAndTheirTooltips) {
+    MainDisplay display;
+    Frame frame;
+    platform::RecordingCanvas layout;
+    display.compose(layout, 1280, 800, frame.inputs());
+    for (int p = 0; p < 40; ++p) {
+        display.addLivePoint(frame.live, frame.image, 1248962700 + p);
+        if (p == 10) {
+            display.addChangeMarker("max_flow", "Maximum Flow 4000 → 4100 (confirmed 12:03:14)");
+        }
+    }
+    display.addChangeMarker("stored", "Settings stored (confirmed 12:03:20)");
+    platform::RecordingCanvas dc;
+    display.compose(dc, 1280, 800, frame.inputs());
+    const widgets::PlotGeometry& plot = display.chart().plot();
+    const int d = plot.step();
+    std::vector<int> ticks;
+    for (const platform::CanvasCall& call : dc.callsOf(platform::CanvasOp::LineTo)) {
+        if (call.pen.color == widgets::PaletteColor(widgets::kViolet)) {
+            ticks.push_back(call.args[0]);
+        }
+    }
+    EXPECT_EQ(ticks, (std::vector<int>{plot.left + d * 10, plot.left + d * 10 + 1,
+                                       plot.left + d * 39, plot.left + d * 39 + 1}));
+    EXPECT_TRUE(drewText(dc, "max_flow"));
+    EXPECT_TRUE(drewText(dc, "stored"));
+    EXPECT_EQ(display.markerTooltipAt(plot.left + d * 10, plot.bottom - 3),
+              "Maximum Flow 4000 → 4100 (confirmed 12:03:14)");
+    EXPECT_EQ(display.markerTooltipAt(plot.left + d * 20, plot.bottom - 3), "");
+
+    // The main window's view asks for it when the pointer rests there.
+    app::MonitorView view(nullptr, [&](platform::Canvas& canvas, int width, int height) {
+        return display.compose(canvas, width, height, frame.inputs());
+    });
+    view.setToolTipSource([&](int x, int y) { return display.markerTooltipAt(x, y); });
+    view.resize(1280, 800);
+    view.show();
+    view.composeFrame();
+    const QPoint onTick(plot.left + d * 39, plot.bottom - 3);
+    QHelpEvent help(QEvent::ToolTip, onTick, view.mapToGlobal(onTick));
+    QApplication::sendEvent(&view, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Settings stored (confirmed 12:03:20)");
+    QToolTip::hideText();
+    display.clearChart();
+    EXPECT_TRUE(display.chart().markers().empty());
 }
 
 TEST(MainDisplay, PaintsAnyClientSize) {
@@ -251,6 +403,16 @@ TEST(MainDisplayRender, RepaintsInPlaceGiveTheFullFramePixelForPixel) {
                 frame.live = app::sampleLiveRegisters(poll, 37);
                 polled.addLivePoint(frame.live, frame.image, 1248962700 + poll);
                 full.addLivePoint(frame.live, frame.image, 1248962700 + poll);
+            }
+            // Change markers now and then, a few in one poll, some with
+            // labels that run into each other.
+            if (poll % 5 == 2 || poll % 11 == 0) {
+                const std::string label =
+                    poll % 3 == 0 ? "stored" : "p_gain_" + std::to_string(poll);
+                for (int n = 0; n < 1 + poll % 2; ++n) {
+                    polled.addChangeMarker(label, label);
+                    full.addChangeMarker(label, label);
+                }
             }
             app::FrameInputs in = frame.inputs();
             in.keptFrame = true;

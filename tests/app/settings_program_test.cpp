@@ -322,3 +322,116 @@ TEST(SettingsProgram, CtrlCDuringADownloadStopsAfterTheWriteUnderWayAndRestores)
 }
 
 }  // namespace
+
+namespace {
+
+std::string storedWord(const std::string& storeFile, int reg) {
+    const std::string text = TempRoot::readFile(storeFile);
+    const std::string key = "\n" + std::to_string(reg) + " ";
+    const auto at = text.find(key);
+    return at == std::string::npos
+               ? ""
+               : text.substr(at + key.size(), text.find('\n', at + 1) - at - key.size());
+}
+
+// What the program says, its exit status, the valve's words and the
+// journal agree for each outcome of a download's writes and store.
+TEST(SettingsProgram, EachWriteOutcomeIsReportedAsTheValveHoldsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;
+        int status;
+        const char* said;
+        std::vector<std::string> wire;
+        const char* stored117;  // the valve's stored Maximum Flow; "" when it never stored
+    };
+    const std::vector<Case> cases = {
+        {"the store's echo is lost, but the valve stored: checked, sent again, done",
+         {"--drop-write-echo", "4"},
+         0,
+         "3 settings written and stored, read back as sent.",
+         {"write 101 411 stored echo", "write 102 1001 stored echo", "write 117 3500 stored echo",
+          "write 176 4660 stored none", "write 176 4660 stored echo"},
+         "3500"},
+        {"a refusal, then the restore's echo is wrong: the valve is left changed",
+         {"--refuse-write", "117", "--wrong-write-echo", "4"},
+         3,
+         "These settings still differ from the backup ",
+         {"write 101 411 stored echo", "write 102 1001 stored echo",
+          "write 117 3500 refused:3 exception:3", "write 101 410 stored echo:411"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        TempRoot root;
+        const std::string store = root.path() + "/valve-store.txt";
+        std::vector<std::string> faults = c.faults;
+        faults.insert(faults.end(), {"--store", store});
+        SimProcess sim(simWith(faults));
+        const std::string port = " --port '" + sim.linkPath() + "'";
+        const std::string file = root.path() + "/valve.dat";
+        ASSERT_EQ(settingsTool(root, "read -o '" + file + "'" + port).status, 0) << c.what;
+        TempRoot::writeFile(file,
+                            changed(TempRoot::readFile(file), {{1, 411}, {2, 1001}, {17, 3500}}));
+
+        const ToolRun run = settingsTool(root, "download '" + file + "' --yes --pace-ms 0" + port);
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_EQ(sim.writeLog(), c.wire) << c.what;
+        EXPECT_EQ(storedWord(store, 117), c.stored117) << c.what;
+        if (c.status == 3) {
+            EXPECT_NE(run.err.find("Flow Demand Gain (register 102): 1000 -> 1001"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(run.err.find("LVDT Offset (register 101): 1000"), std::string::npos)
+                << "the valve holds 101's backup value: read back, not listed";
+        }
+        // The journal holds one line per write that went out, in order.
+        const auto records =
+            settings::readJournal(settings::journalPath(platform::journalFolder(), 22017)).records;
+        ASSERT_EQ(records.size(), c.wire.size()) << c.what;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_NE(c.wire[i].find("write " + std::to_string(records[i].reg) + " "),
+                      std::string::npos)
+                << c.what << " line " << i;
+        }
+    }
+}
+
+// Ctrl-C while a word waits for an echo that never comes: that word may have
+// been carried out, so it is read back and restored with the others.
+TEST(SettingsProgram, CtrlCDuringAnUnansweredWriteRestoresThatWordToo) {
+    TempRoot root;
+    SimProcess sim(simWith({"--drop-write-echo", "1"}));
+    const std::string port = " --port '" + sim.linkPath() + "'";
+    const std::string file = root.path() + "/valve.dat";
+    ASSERT_EQ(settingsTool(root, "read -o '" + file + "'" + port).status, 0);
+    TempRoot::writeFile(file, changed(TempRoot::readFile(file), {{1, 411}, {2, 1001}, {17, 3500}}));
+
+    const std::string err = root.path() + "/.stderr";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string command = "exec '" SETTINGS_PATH "' download '" + file +
+                                    "' --yes --pace-ms 0" + port + " </dev/null >/dev/null 2>'" +
+                                    err + "'";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sim.writeLog().empty() && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(10000);
+    }
+    ASSERT_EQ(sim.writeLog().size(), 1u);
+    ::kill(pid, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << "fully restored";
+    const std::string said = TempRoot::readFile(err);
+    EXPECT_NE(said.find("the valve now holds 411"), std::string::npos) << said;
+    EXPECT_NE(said.find("Restored 1 setting from the backup"), std::string::npos) << said;
+    EXPECT_EQ(sim.writeLog(),
+              (std::vector<std::string>{"write 101 411 stored none", "write 101 410 stored echo"}));
+}
+
+}  // namespace

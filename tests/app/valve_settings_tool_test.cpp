@@ -182,4 +182,21 @@ TEST(ValveSettings, TheAddressMovesOnlyAfterItsEcho) {
     ASSERT_TRUE(settled(f));
 }
 
+// Save with a value typed for the selected row but never sent by Change:
+// the value is written first, confirmed, then stored; the list shows it.
+TEST(ValveSettings, SaveWritesAPendingEditFirstThenStores) {
+    MainWindowFixture f;
+    ASSERT_TRUE(settled(f));
+    withList(f, [&](QDialog& dialog) {
+        list(dialog)->setCurrentItem(list(dialog)->topLevelItem(17));
+        typeInto(dialog, child<QLineEdit>(dialog, "edit118"), "4300");
+        child<QPushButton>(dialog, "button128")->click();
+        ASSERT_TRUE(pumpUntil([&] { return boxesSaying(f, "New settings are saved.") == 1; }));
+        EXPECT_EQ(list(dialog)->topLevelItem(17)->text(1), "4300");
+    });
+    EXPECT_EQ(f.sim->writeLog(), (std::vector<std::string>{"write 117 4300 stored echo",
+                                                           "write 176 4660 stored echo"}));
+    EXPECT_EQ(f.image()[17], 4300);
+}
+
 }  // namespace

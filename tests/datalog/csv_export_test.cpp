@@ -90,6 +90,30 @@ TEST_F(CsvExportTest, KnownFileRowByRow) {
     EXPECT_EQ(datalog::csvHeaderRow(), kHeader);
 }
 
+// Each change sits at the record nearest to it: kNoon, kNoon+59 and
+// kNoon+60 share out the changes by midpoints, ties going to the earlier
+// record; changes outside the file go to its first or last record.
+TEST_F(CsvExportTest, ChangeColumnHoldsEachChangeAtTheNearestRecord) {
+    datalog_test::writeLog(path("known.log"), knownSamples());
+    const auto change = [](std::time_t when, const std::string& text) {
+        return datalog::ChangeMark{when, "x", text};
+    };
+    const datalog::CsvChanges changes = {
+        change(kNoon + 60, "late"),           change(kNoon - 100, "before the file"),
+        change(kNoon + 29, "nearer first"),   change(kNoon + 30, "nearer second"),
+        change(kNoon + 59, "on second, a"),   change(kNoon + 59, "on second, b"),
+        change(kNoon + 99, "Gain 1, then 2"), change(kNoon + 120, "say \"stored\""),
+    };
+    std::ostringstream out;
+    ASSERT_TRUE(datalog::exportLogToCsv(path("known.log"), out, changes).ok());
+    const std::vector<std::string> rows = lines(out.str());
+    ASSERT_EQ(rows.size(), 4U);
+    EXPECT_EQ(rows[0], std::string(kHeader) + ",change");
+    EXPECT_EQ(rows[1], kKnownRows[1] + ",before the file; nearer first");
+    EXPECT_EQ(rows[2], kKnownRows[2] + ",\"nearer second; on second, a; on second, b\"");
+    EXPECT_EQ(rows[3], kKnownRows[3] + ",\"late; Gain 1, then 2; say \"\"stored\"\"\"");
+}
+
 TEST_F(CsvExportTest, PartialRecordAtTheEndIsSkippedAndReported) {
     datalog_test::writeLog(path("partial.log"), knownSamples(), 17);
     std::ostringstream out;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,14 +29,20 @@ class RecordingChart : public datalog::PlaybackChart {
         ++clears;
         times.clear();
         samples.clear();
+        markers.clear();
     }
     void advanceWithTime(std::time_t recorded) override { times.push_back(recorded); }
     void setSample(double value, int trace) override { samples.push_back({value, trace}); }
+    // Each marker with the time of the column it went on.
+    void addMarker(const std::string& label, const std::string&) override {
+        markers.push_back({times.empty() ? 0 : times.back(), label});
+    }
     void setCursor(int index) override { cursor = index; }
 
     int clears = 0;
     std::vector<std::time_t> times;
     std::vector<std::pair<double, int>> samples;
+    std::vector<std::pair<std::time_t, std::string>> markers;
     int cursor = -1;
 
   private:
@@ -135,16 +142,80 @@ TEST_F(PlaybackTest, MovingInsideTheWindowDoesNotReadTheFile) {
     EXPECT_EQ(session_.window().first, 0);
 }
 
-TEST_F(PlaybackTest, ShowPositionPutsTheRecordOnTheGaugesAndTheCursorOnItsColumn) {
-    ASSERT_EQ(session_.openFile(logOf(1200)), LogFileError::None);
-    session_.moveTo(10);
-    session_.showPosition();
-    EXPECT_EQ(shownRecord(), 10);
-    EXPECT_EQ(chart_.cursor, 11);
-    session_.moveTo(750);
-    session_.showPosition();
-    EXPECT_EQ(shownRecord(), 750);
-    EXPECT_EQ(chart_.cursor, 251);
+TEST_F(PlaybackTest, EveryMoveShowsItsRecordAndCursorBeforeItReturns) {
+    // Nothing else is called between the move and the check: a repaint
+    // after any of them shows the position's record, and only that.
+    struct Case {
+        const char* move;
+        std::function<LogFileError()> run;
+        int record, cursor;
+    };
+    const std::string path = logOf(1200);
+    const Case cases[] = {
+        {"open", [&] { return session_.openFile(path); }, 0, 1},
+        {"slider inside the window", [&] { return session_.moveTo(10); }, 10, 11},
+        {"slider into the next window", [&] { return session_.moveTo(750); }, 750, 251},
+        {"play step",
+         [&] {
+             session_.play();
+             return session_.tick();
+         },
+         751, 252},
+        {"step back over a window edge",
+         [&] {
+             session_.moveTo(500);
+             session_.fastBackward();
+             return session_.tick();
+         },
+         499, 500},
+        {"stop", [&] { return session_.stop(); }, 1, 2},
+    };
+    for (const Case& c : cases) {
+        display_.registers = {};
+        display_.version.clear();
+        ASSERT_EQ(c.run(), LogFileError::None) << c.move;
+        EXPECT_EQ(shownRecord(), c.record) << c.move;
+        EXPECT_EQ(chart_.cursor, c.cursor) << c.move;
+        EXPECT_EQ(display_.version, "Software Ver : 2.8") << c.move;
+        session_.showPosition();
+        EXPECT_EQ(shownRecord(), c.record) << c.move << ": showing again changes nothing";
+    }
+}
+
+TEST_F(PlaybackTest, ChangeMarksGoOnTheLastRecordAtOrBeforeTheirTime) {
+    // Records 3 s apart, records 2 and 3 in the same second; a chart of
+    // three columns, so the file plays in three windows.
+    const std::time_t t = kFirstTime;
+    std::vector<datalog::LiveSample> records = datalog_test::numberedSamples(8, kFirstTime);
+    const int offsets[] = {0, 3, 6, 6, 9, 12, 15, 18};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].time = static_cast<std::int32_t>(t + offsets[i]);
+    }
+    const std::string path = root_.path() + "/SN7_2009_7_30_14.log";
+    datalog_test::writeLog(path, records);
+    RecordingChart narrow(3);
+    PlaybackSession session(narrow, display_);
+    std::vector<std::string> asked;
+    session.setChangeMarkSource([&](const std::string& file) {
+        asked.push_back(file);
+        // Out of order, as a journal of several tools may hold them.
+        return std::vector<datalog::ChangeMark>{
+            {t + 18, "e", ""}, {t - 1, "early", ""}, {t, "a", ""},         {t + 2, "b", ""},
+            {t + 6, "c", ""},  {t + 17, "d", ""},    {t + 19, "late", ""},
+        };
+    });
+    ASSERT_EQ(session.openFile(path), LogFileError::None);
+    using Marks = std::vector<std::pair<std::time_t, std::string>>;
+    EXPECT_EQ(narrow.markers, (Marks{{t, "a"}, {t, "b"}}));
+    session.moveTo(3);
+    EXPECT_EQ(narrow.markers, (Marks{{t + 6, "c"}})) << "the later record of a shared second";
+    session.moveTo(7);
+    EXPECT_EQ(narrow.markers, (Marks{{t + 15, "d"}, {t + 18, "e"}}));
+    EXPECT_EQ(asked, std::vector<std::string>{path}) << "asked once per file";
+
+    // A file that cannot be opened keeps the marks of the one playing.
+    EXPECT_EQ(session.openFile(root_.path() + "/missing.log"), LogFileError::CannotOpen);
+    EXPECT_EQ(session.changeMarks().size(), 7u);
 }
 
 TEST_F(PlaybackTest, ForwardPlayCrossesWindowsAndRewindsToRecordOneAtTheEnd) {
@@ -177,7 +248,6 @@ TEST_F(PlaybackTest, BackwardPlayStopsAtRecordZero) {
     }
     EXPECT_EQ(positions, (std::vector<int>{3, 2, 1, 0, 0, 0, 0}));
     EXPECT_EQ(session_.motion(), Motion::Paused);
-    session_.showPosition();
     EXPECT_EQ(shownRecord(), 0);
 }
 
@@ -264,6 +334,38 @@ TEST_F(PlaybackTest, TheTimeAxisNeverRunsBackwards) {
     session_.showPosition();
     EXPECT_EQ(shownRecord(), 2);
     EXPECT_EQ(chart_.cursor, 3);
+}
+
+TEST(ChangeMarks, ReadTheSameForEveryWrite) {
+    datalog_test::ScopedTimeZone utc("UTC0");
+    const std::time_t confirmed = 1248955394;  // 12:03:14 UTC
+    struct Case {
+        int word;
+        std::int32_t before, after;
+        const char* label;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {17, 4000, 4100, "max_flow", "Maximum Flow 4000 → 4100 (confirmed 12:03:14)"},
+        {0, 1024, 1030, "stroke_gain", "LVDT Gain 1024 → 1030 (confirmed 12:03:14)"},
+        // Signed words as the forms show them.
+        {29, 400, 65436, "offset2",
+         "Acceleration Schedule Slope 2 Offset 400 → -100 (confirmed "
+         "12:03:14)"},
+        // A word without a field goes by its name.
+        {52, 7, 8, "flow_offset2", "flow_offset2 7 → 8 (confirmed 12:03:14)"},
+        {76, 0, 9246, "stored", "Settings stored (confirmed 12:03:14)"},
+        {120, 1, 2, "word 120", "Word 120 1 → 2 (confirmed 12:03:14)"},
+        {-1, 1, 2, "word -1", "Word -1 1 → 2 (confirmed 12:03:14)"},
+    };
+    for (const Case& c : cases) {
+        const datalog::ChangeMark mark =
+            datalog::writeChangeMark(c.word, c.before, c.after, confirmed);
+        EXPECT_EQ(mark.when, confirmed) << c.word;
+        EXPECT_EQ(mark.label, c.label) << c.word;
+        EXPECT_EQ(mark.tooltip, c.tooltip) << c.word;
+    }
+    EXPECT_EQ(datalog::storeChangeMark(confirmed).tooltip, "Settings stored (confirmed 12:03:14)");
 }
 
 TEST(PlaybackOpenFile, DayPatternAndStartFolder) {

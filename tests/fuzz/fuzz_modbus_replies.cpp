@@ -56,6 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (echoAccepted) {
         require(echo.size() == 2);
     }
-    modbus::writeConfirmed(std::string(text.digits()), text.digits());
     return 0;
 }

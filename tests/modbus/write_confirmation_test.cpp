@@ -17,17 +17,6 @@ modbus::ReplyText textOf(const std::string& digits) {
     return text;
 }
 
-TEST(WriteConfirmation, EqualChecksumsConfirmTheWrite) {
-    const std::string frame = modbus::buildWriteRequest(1, 176, 0x1234);
-    EXPECT_EQ(modbus::requestChecksum(frame), 0x03);
-    EXPECT_TRUE(modbus::writeConfirmed(frame, "010600B0123403"));
-    EXPECT_FALSE(modbus::writeConfirmed(frame, "010600B0123502"));
-    // A short or empty echo has no checksum and never confirms.
-    EXPECT_FALSE(modbus::writeConfirmed(frame, "010600B01234"));
-    EXPECT_FALSE(modbus::writeConfirmed(frame, ""));
-    EXPECT_FALSE(modbus::writeConfirmed("", ""));
-}
-
 TEST(WriteEchoCheck, AcceptsOnlyAnExactEchoFromTheDevice) {
     struct Case {
         std::string digits;

@@ -11,9 +11,9 @@
 
 namespace {
 
-using platform::WM_COMMNOTIFY;
+using platform::kLineEventMessage;
 using serial::CommWaitRequest;
-using serial::EV_RXFLAG;
+using serial::kReplyReadyEvent;
 using serial::PortConfig;
 using serial::SerialPort;
 using testsupport::drainPostedMessages;
@@ -38,9 +38,9 @@ TEST_F(CommThreadTest, OneArmGivesOneNotificationWithTheReplyReadable) {
     ASSERT_TRUE(port.arm(lineFeedFor(window)));
     pty.send(":0103040001FF");
     pty.send("FFF9\r\n:0103040002FFFFF8\r\n");
-    ASSERT_TRUE(pumpUntil([&] { return window.count(WM_COMMNOTIFY) == 1; }));
-    EXPECT_EQ(window.messages[0].wParam, EV_RXFLAG);
-    EXPECT_EQ(window.messages[0].lParam, 0);
+    ASSERT_TRUE(pumpUntil([&] { return window.count(kLineEventMessage) == 1; }));
+    EXPECT_EQ(window.messages[0].code, kReplyReadyEvent);
+    EXPECT_EQ(window.messages[0].detail, 0);
 
     // Both lines have reached the stream; the collector keeps the last.
     ASSERT_TRUE(pumpUntil([&] {
@@ -50,7 +50,7 @@ TEST_F(CommThreadTest, OneArmGivesOneNotificationWithTheReplyReadable) {
         return text.digits() == "0103040002FFFFF8";
     }));
     drainPostedMessages(window);
-    EXPECT_EQ(window.count(WM_COMMNOTIFY), 1u) << "the second line feed had no wait armed";
+    EXPECT_EQ(window.count(kLineEventMessage), 1u) << "the second line feed had no wait armed";
 }
 
 TEST_F(CommThreadTest, ALineWithoutLineFeedNotifiesNothing) {
@@ -66,8 +66,8 @@ TEST_F(CommThreadTest, ALineWithoutLineFeedNotifiesNothing) {
     }));
     ASSERT_TRUE(port.arm(lineFeedFor(later)));
     pty.send("\n");
-    ASSERT_TRUE(pumpUntil([&] { return later.count(WM_COMMNOTIFY) == 1; }));
-    EXPECT_EQ(window.count(WM_COMMNOTIFY), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return later.count(kLineEventMessage) == 1; }));
+    EXPECT_EQ(window.count(kLineEventMessage), 0u);
 }
 
 TEST_F(CommThreadTest, ReArmingMovesTheNotificationToTheNewWindow) {
@@ -75,16 +75,16 @@ TEST_F(CommThreadTest, ReArmingMovesTheNotificationToTheNewWindow) {
     ASSERT_TRUE(port.arm(lineFeedFor(window)));
     ASSERT_TRUE(port.arm(lineFeedFor(dialog)));
     pty.send("reply\n");
-    ASSERT_TRUE(pumpUntil([&] { return dialog.count(WM_COMMNOTIFY) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return dialog.count(kLineEventMessage) == 1; }));
     drainPostedMessages(window);
-    EXPECT_EQ(window.count(WM_COMMNOTIFY), 0u) << "the replaced wait ended silently";
+    EXPECT_EQ(window.count(kLineEventMessage), 0u) << "the replaced wait ended silently";
 
     // And back again, as a tool hands the port back to the main window.
     ASSERT_TRUE(port.arm(lineFeedFor(window)));
     pty.send("reply\n");
-    ASSERT_TRUE(pumpUntil([&] { return window.count(WM_COMMNOTIFY) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return window.count(kLineEventMessage) == 1; }));
     drainPostedMessages(dialog);
-    EXPECT_EQ(dialog.count(WM_COMMNOTIFY), 1u);
+    EXPECT_EQ(dialog.count(kLineEventMessage), 1u);
 }
 
 TEST_F(CommThreadTest, ClosingDuringAWaitPostsNothing) {
@@ -92,7 +92,7 @@ TEST_F(CommThreadTest, ClosingDuringAWaitPostsNothing) {
     ASSERT_TRUE(port.close());
     pty.send("late reply\n");
     drainPostedMessages(window);
-    EXPECT_EQ(window.count(WM_COMMNOTIFY), 0u);
+    EXPECT_EQ(window.count(kLineEventMessage), 0u);
 }
 
 TEST_F(CommThreadTest, SwitchingTheEventCharacterReappliesTheLineSettings) {
@@ -109,7 +109,7 @@ TEST_F(CommThreadTest, SwitchingTheEventCharacterReappliesTheLineSettings) {
     // A line feed does not end this wait; the start of a reply does.
     pty.send("end of something\n");
     pty.send(":01");
-    ASSERT_TRUE(pumpUntil([&] { return window.count(WM_COMMNOTIFY) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return window.count(kLineEventMessage) == 1; }));
 
     ASSERT_TRUE(port.arm(lineFeedFor(window)));
     EXPECT_EQ(port.lineSettingsApplications(), atOpen + 2);
@@ -118,9 +118,9 @@ TEST_F(CommThreadTest, SwitchingTheEventCharacterReappliesTheLineSettings) {
 TEST_F(CommThreadTest, AHangUpIsReportedOnceAndThenNothing) {
     ASSERT_TRUE(port.arm(lineFeedFor(window)));
     pty.hangUp();
-    ASSERT_TRUE(pumpUntil([&] { return window.count(WM_COMMNOTIFY) == 1; }));
-    EXPECT_EQ(window.messages[0].wParam, 0u);
-    EXPECT_EQ(window.messages[0].lParam, EIO);
+    ASSERT_TRUE(pumpUntil([&] { return window.count(kLineEventMessage) == 1; }));
+    EXPECT_EQ(window.messages[0].code, 0u);
+    EXPECT_EQ(window.messages[0].detail, EIO);
     EXPECT_TRUE(port.lineDown());
 
     // The window re-arms as it always does; no notification loop follows.
@@ -129,22 +129,22 @@ TEST_F(CommThreadTest, AHangUpIsReportedOnceAndThenNothing) {
     port.clear();
     EXPECT_EQ(port.write("x"), -1);
     drainPostedMessages(window);
-    EXPECT_EQ(window.count(WM_COMMNOTIFY), 1u);
+    EXPECT_EQ(window.count(kLineEventMessage), 1u);
     EXPECT_TRUE(port.close());
 }
 
 TEST_F(CommThreadTest, AHangUpWhileNotArmedFailsTheNextWait) {
     ASSERT_TRUE(port.arm(lineFeedFor(window)));
     pty.send("\n");
-    ASSERT_TRUE(pumpUntil([&] { return window.count(WM_COMMNOTIFY) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return window.count(kLineEventMessage) == 1; }));
     pty.hangUp();
     ASSERT_TRUE(pumpUntil([&] { return port.lineDown(); }));
     EXPECT_TRUE(port.arm(lineFeedFor(window)));
-    ASSERT_TRUE(pumpUntil([&] { return window.count(WM_COMMNOTIFY) == 2; }));
-    EXPECT_EQ(window.messages[1].wParam, 0u);
+    ASSERT_TRUE(pumpUntil([&] { return window.count(kLineEventMessage) == 2; }));
+    EXPECT_EQ(window.messages[1].code, 0u);
     EXPECT_FALSE(port.arm(lineFeedFor(window)));
     drainPostedMessages(window);
-    EXPECT_EQ(window.count(WM_COMMNOTIFY), 2u);
+    EXPECT_EQ(window.count(kLineEventMessage), 2u);
 }
 
 }  // namespace

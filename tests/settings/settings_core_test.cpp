@@ -5,7 +5,6 @@
 
 #include "settings/register_map.h"
 #include "settings/value_text.h"
-#include "settings/valve_parameters.h"
 #include "settings/write_run.h"
 
 namespace {
@@ -119,26 +118,6 @@ TEST(ValueText, TextBecomesAValueOnlyWhenItIsExactlyOneInRange) {
     EXPECT_EQ(settings::parseWordText(27, "-100").value, -100) << "offset1 is signed";
     EXPECT_FALSE(settings::parseWordText(17, "-100")) << "max_flow is unsigned";
     EXPECT_EQ(settings::registerPattern(-1), 0xFFFF);
-}
-
-TEST(ValveParameters, LookingUpAMissingNameChangesNothing) {
-    settings::ValveParameters parameters;
-    settings::SettingsImage image{};
-    image[0] = 11;
-    image[75] = 22;
-    image[117] = 33;
-    parameters.fillFromImage(image, 76);
-    EXPECT_EQ(parameters.size(), 76u);
-    EXPECT_EQ(parameters.find("stroke_gain"), 11);
-    EXPECT_EQ(parameters.find("min_press"), 22);
-    EXPECT_FALSE(parameters.find("flow_derivative")) << "a 76-word valve has no word 117";
-    EXPECT_EQ(parameters.size(), 76u) << "the lookup inserted nothing";
-
-    settings::SettingsImage back{};
-    back[117] = 7;
-    EXPECT_EQ(parameters.copyToImage(back, 120), 76);
-    EXPECT_EQ(back[75], 22);
-    EXPECT_EQ(back[117], 7) << "absent names leave their word alone";
 }
 
 TEST(WriteRun, AWholeImageNeverCarriesTheStoreCommandAsData) {

@@ -49,7 +49,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
 // posted messages are delivered in order, so a marker posted now arrives
 // after all of them.
 inline void drainPostedMessages(MessageRecorder& window) {
-    constexpr unsigned kMarker = platform::WM_APP + 0x7F;
+    constexpr unsigned kMarker = platform::kFirstAppMessage + 0x7F;
     const std::size_t before = window.count(kMarker);
     platform::postMessage(window.handle(), kMarker, 0, 0);
     pumpUntil([&] { return window.count(kMarker) > before; });

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 
 #include "platform/canvas_fonts.h"
 #include "platform/canvas_painter.h"
@@ -52,6 +53,36 @@ TEST(PainterCanvas, RectangleExcludesRightAndBottomAndAcceptsReversedCorners) {
         EXPECT_EQ(image.pixel(10, 20), kRed);
         EXPECT_EQ(image.pixel(49, 59), kRed);
         EXPECT_EQ(image.pixel(30, 40), kBlue);
+    }
+}
+
+// A box whose thin outline has the fill's colour is filled in one go on an
+// image; the pixels are those the painter draws for outline and fill.
+TEST(PainterCanvas, AOneColourBoxHasThePaintersPixels) {
+    for (const QRect& corners :
+         {QRect(QPoint(10, 20), QPoint(50, 60)), QRect(QPoint(50, 60), QPoint(10, 20)),
+          QRect(QPoint(5, 5), QPoint(6, 7)), QRect(QPoint(5, 5), QPoint(6, 6))}) {
+        QImage fast = whiteImage();
+        {
+            PainterCanvas dc(fast);
+            dc.SelectPen(solidPen(1, rgb(0, 0, 255)));
+            dc.SelectBrush(solidBrush(rgb(0, 0, 255)));
+            dc.Rectangle(corners.left(), corners.top(), corners.right(), corners.bottom());
+        }
+        QImage drawn = whiteImage();
+        {
+            QPainter painter(&drawn);
+            QPen pen(QColor(0, 0, 255), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setCosmetic(true);
+            painter.setPen(pen);
+            painter.setBrush(QColor(0, 0, 255));
+            const int left = std::min(corners.left(), corners.right());
+            const int right = std::max(corners.left(), corners.right());
+            const int top = std::min(corners.top(), corners.bottom());
+            const int bottom = std::max(corners.top(), corners.bottom());
+            painter.drawRect(left, top, right - left - 1, bottom - top - 1);
+        }
+        EXPECT_EQ(fast, drawn) << corners.left() << "," << corners.top();
     }
 }
 

@@ -3,23 +3,34 @@
 //
 //   flowdeck-gallery OUTPUT_FOLDER
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "accel/live_polling.h"
 #include "accel/schedule_view.h"
 #include "accel/slopes_view.h"
 #include "app/main_display.h"
+#include "app/playback_link.h"
 #include "app/sample_frames.h"
+#include "datalog/live_sample.h"
+#include "datalog/playback.h"
+#include "dialogs/calibration_data_dialog.h"
+#include "dialogs/live_trend_panel.h"
 #include "dialogs/traveler_print.h"
 #include "dialogs/traveler_sheet.h"
+#include "dialogs/valve_settings_dialog.h"
 #include "platform/canvas_painter.h"
+#include "settings/register_list.h"
 #include "settings/register_map.h"
 #include "widgets/bar_gauge.h"
 #include "widgets/client_size.h"
@@ -50,6 +61,20 @@ class Gallery {
             dc.SetBkMode(platform::BkMode::Transparent);
             paint(dc);
         }
+        save(name, image);
+    }
+
+    // A dialog as it shows itself, at the size given.
+    void renderWidget(const char* name, QWidget& widget, QSize size) {
+        widget.resize(size);
+        widget.ensurePolished();
+        save(name, widget.grab().toImage());
+    }
+
+    bool failed() const { return failed_; }
+
+  private:
+    void save(const char* name, const QImage& image) {
         const QString path = QDir(folder_).filePath(QString::fromLatin1(name) + ".png");
         if (!image.save(path)) {
             std::fprintf(stderr, "flowdeck-gallery: cannot write %s\n", qPrintable(path));
@@ -59,9 +84,6 @@ class Gallery {
         std::printf("%s\n", qPrintable(path));
     }
 
-    bool failed() const { return failed_; }
-
-  private:
     QString folder_;
     bool failed_ = false;
 };
@@ -167,8 +189,8 @@ void renderMainWindow(Gallery& gallery) {
                 app::fillChartWindow(display, client.width(), client.height(), v.zoomed);
             }
             app::FrameInputs inputs;
-            inputs.live = &live;
-            inputs.settingsImage = &image;
+            inputs.live = live;
+            inputs.settingsImage = image;
             inputs.zoomView = v.zoomed;
             inputs.playbackActive = v.fullChart;  // keep the filled window as it is
             inputs.calendarSeconds = 1248962700;
@@ -282,6 +304,133 @@ void renderAccelWindows(Gallery& gallery) {
     });
 }
 
+// Changes a technician makes while tuning, as their markers show them.
+struct GalleryChange {
+    int point;  // the sample they follow
+    const char* label;
+    const char* tooltip;
+};
+const GalleryChange kGalleryChanges[] = {
+    {70, "max_flow", "Maximum Flow 2400 → 2500 (confirmed 14:05:14)"},
+    {150, "p_gain", "Proportional Gain 10 → 12 (confirmed 14:05:30)"},
+    {152, "i_gain", "Integral Gain 3 → 4 (confirmed 14:05:30)"},
+    {230, "stored", "Settings stored (confirmed 14:05:46)"},
+};
+
+// The main window live, some minutes into tuning, with the markers of the
+// changes made so far.
+void renderMainWindowMarkers(Gallery& gallery) {
+    const QSize client(1920, 1080);
+    settings::SettingsImage image{};
+    image[settings::kMaxFlowWord] = 2500;
+    image[settings::kMinFlowWord] = 100;
+    gallery.render("main_window_change_markers", client, [&](platform::Canvas& dc) {
+        app::MainDisplay display;
+        datalog::LiveRegisters live = app::sampleLiveRegisters(0, 120);
+        app::FrameInputs inputs;
+        inputs.live = live;
+        inputs.settingsImage = image;
+        inputs.calendarSeconds = 1248962700;
+        display.compose(dc, client.width(), client.height(), inputs);  // lays out
+        for (int point = 0; point < 260; ++point) {
+            live = app::sampleLiveRegisters(point, 120);
+            display.addLivePoint(live, image, inputs.calendarSeconds + point / 5);
+            for (const GalleryChange& change : kGalleryChanges) {
+                if (change.point == point) {
+                    display.addChangeMarker(change.label, change.tooltip);
+                }
+            }
+        }
+        inputs.live = live;
+        inputs.calendarSeconds += 52;
+        display.compose(dc, client.width(), client.height(), inputs);
+    });
+}
+
+// Playback of a recorded hour with the changes made in it. The write
+// journal is not read here: the marks are given to the session through the
+// source it asks for a file's marks.
+void renderPlaybackMarkers(Gallery& gallery) {
+    const QSize client(1920, 1080);
+    QTemporaryDir folder;
+    const std::string log = folder.filePath("SN22017_2009_7_30_14.log").toStdString();
+    const std::time_t start = 1248962700;
+    {
+        std::ofstream out(log, std::ios::binary);
+        for (int i = 0; i < 1200; ++i) {
+            datalog::LiveSample sample;
+            sample.time = static_cast<std::int32_t>(start + i / 5);
+            sample.registers = app::sampleLiveRegisters(i, 160);
+            const datalog::SampleBytes bytes = datalog::encodeSample(sample);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    settings::SettingsImage image{};
+    image[settings::kMaxFlowWord] = 2500;
+    image[settings::kMinFlowWord] = 100;
+    gallery.render("playback_change_markers", client, [&](platform::Canvas& dc) {
+        app::MainDisplay display;
+        datalog::LiveRegisters live;
+        app::FrameInputs inputs;
+        inputs.live = live;
+        inputs.settingsImage = image;
+        inputs.playbackActive = true;
+        inputs.calendarSeconds = start;
+        display.compose(dc, client.width(), client.height(), inputs);  // lays out
+        app::ChartForPlayback chart(display.chart());
+        app::GaugesForPlayback gauges([&live](const datalog::LiveRegisters& r) { live = r; },
+                                      [](const std::string&) {});
+        datalog::PlaybackSession session(chart, gauges);
+        session.setChangeMarkSource([start](const std::string&) {
+            std::vector<datalog::ChangeMark> marks;
+            for (const GalleryChange& change : kGalleryChanges) {
+                marks.push_back({start + change.point / 5, change.label, change.tooltip});
+            }
+            return marks;
+        });
+        session.openFile(log);
+        session.moveTo(180);
+        inputs.live = live;
+        display.compose(dc, client.width(), client.height(), inputs);
+    });
+}
+
+// The Calibration Data form as it opens over the main window of a laptop
+// screen, with a minute of the valve's response and one change in it.
+void renderCalibrationData(Gallery& gallery) {
+    const settings::SettingsImage image = gallerySettings();
+    dialogs::CalibrationDataDialog dialog(nullptr, {});
+    for (const int word : settings::calibrationFieldWords()) {
+        dialog.setFieldText(word, std::to_string(image[static_cast<std::size_t>(word)]));
+    }
+    dialogs::LiveTrendPanel& trend = dialog.liveTrend();
+    const std::time_t start = 1248962700;
+    for (int point = 0; point < 300; ++point) {
+        trend.addSample(app::sampleLiveRegisters(point, 400), image, start + point / 5);
+        if (point == 190) {
+            trend.addMarker("max_flow", "Maximum Flow 2400 → 2500 (confirmed 14:05:38)");
+        }
+    }
+    // The size it opens at on a 1280 x 800 screen: its smallest.
+    gallery.renderWidget("calibration_data_live", dialog, dialog.minimumSizeHint());
+}
+
+// The register list with the same minute of response under it.
+void renderValveSettings(Gallery& gallery) {
+    const settings::SettingsImage image = gallerySettings();
+    dialogs::ValveSettingsDialog dialog(nullptr, settings::registerRows(image, 120), {});
+    dialogs::LiveTrendPanel& trend = dialog.liveTrend();
+    const std::time_t start = 1248962700;
+    for (int point = 0; point < 300; ++point) {
+        trend.addSample(app::sampleLiveRegisters(point, 400), image, start + point / 5);
+        if (point == 240) {
+            trend.addMarker("p_gain", "Proportional Gain 10 → 12 (confirmed 14:05:48)");
+        }
+    }
+    gallery.renderWidget("valve_settings_live", dialog, dialog.sizeHint());
+}
+
 dialogs::TravelerInputs galleryTraveler() {
     dialogs::TravelerInputs in;
     in.image = gallerySettings();
@@ -325,7 +474,7 @@ int main(int argc, char** argv) {
     }
     // No display is needed: everything is painted into images.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "flowdeck-gallery: cannot create %s\n", argv[1]);
@@ -338,6 +487,10 @@ int main(int argc, char** argv) {
     renderSchedule(gallery);
     renderStepChart(gallery);
     renderAccelWindows(gallery);
+    renderMainWindowMarkers(gallery);
+    renderPlaybackMarkers(gallery);
+    renderCalibrationData(gallery);
+    renderValveSettings(gallery);
     bool travelerFailed = false;
     renderTraveler(gallery, folder, travelerFailed);
     return gallery.failed() || travelerFailed ? 1 : 0;

@@ -1,0 +1,243 @@
+#include "widgets/layered_frame.h"
+
+#include <algorithm>
+
+#include "platform/canvas.h"
+
+namespace widgets {
+
+namespace {
+
+std::vector<platform::PixelRect> flatten(
+    const std::vector<std::vector<platform::PixelRect>>& rects) {
+    std::vector<platform::PixelRect> all;
+    for (const auto& some : rects) {
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+bool overlapsAny(const platform::PixelRect& rect, const std::vector<platform::PixelRect>& others) {
+    return std::any_of(others.begin(), others.end(), [&rect](const platform::PixelRect& other) {
+        return rect.intersects(other);
+    });
+}
+
+platform::PixelRect clipped(const platform::PixelRect& rect, int width, int height) {
+    return platform::PixelRect{std::max(rect.left, 0), std::max(rect.top, 0),
+                               std::min(rect.right, width), std::min(rect.bottom, height)};
+}
+
+}  // namespace
+
+LayeredFrame::LayeredFrame(int marksSpill) : marksSpill_(marksSpill) {}
+
+LayeredFrame::~LayeredFrame() = default;
+
+FrameChange LayeredFrame::paint(platform::Canvas& canvas, int width, int height,
+                                const std::vector<FrameStep>& steps, const StillKey& key,
+                                bool keptFrame, GrowingLayer* growing) {
+    width_ = width;
+    height_ = height;
+    const Key frameKey{width, height, key};
+    FrameChange change;
+    if (keptFrame && keptFrameKnown_ && still_ != nullptr && frameKey == key_ &&
+        repaintInPlace(canvas, steps, growing, change)) {
+        return change;
+    }
+    savedUnder_.clear();
+    for (const FrameStep& step : steps) {
+        if (keptFrame && step.layer == FrameLayer::MovingOverGrowing) {
+            paintSavingUnder(canvas, step);
+        } else {
+            step.paint(canvas);
+        }
+    }
+    if (keptFrame) {
+        keepStillParts(canvas, steps, frameKey, growing);
+    } else {
+        keptFrameKnown_ = false;
+    }
+    return change;
+}
+
+LayeredFrame::RectsPerStep LayeredFrame::stepRects(platform::Canvas& canvas,
+                                                   const std::vector<FrameStep>& steps,
+                                                   FrameLayer layer) const {
+    RectsPerStep rects(steps.size());
+    platform::BoundsCanvas bounds(canvas);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].layer != layer) {
+            continue;
+        }
+        bounds.clear();
+        steps[i].paint(bounds);
+        rects[i] = bounds.rects();
+        if (layer == FrameLayer::Marks) {
+            for (platform::PixelRect& rect : rects[i]) {
+                rect.bottom += marksSpill_;
+            }
+        }
+    }
+    return rects;
+}
+
+void LayeredFrame::paintSavingUnder(platform::Canvas& canvas, const FrameStep& step) {
+    platform::BoundsCanvas bounds(canvas);
+    step.paint(bounds);
+    const platform::PixelRect rect = clipped(bounds.bounds(), width_, height_);
+    if (!rect.empty()) {
+        const int w = rect.right - rect.left;
+        const int h = rect.bottom - rect.top;
+        SavedPixels saved{rect, canvas.CreateCompatibleCanvas(w, h)};
+        saved.pixels->BitBlt(0, 0, w, h, canvas, rect.left, rect.top);
+        savedUnder_.push_back(std::move(saved));
+    }
+    step.paint(canvas);
+}
+
+void LayeredFrame::restoreSavedUnder(platform::Canvas& canvas, FrameChange& change) {
+    for (auto it = savedUnder_.rbegin(); it != savedUnder_.rend(); ++it) {
+        const platform::PixelRect& r = it->rect;
+        canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *it->pixels, 0, 0);
+        change.rects.push_back(r);
+    }
+    savedUnder_.clear();
+}
+
+// Notes where the moving steps and the marks just painted, and draws the
+// still steps once more into a memory surface of their own when the key
+// changed.
+void LayeredFrame::keepStillParts(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
+                                  const Key& key, GrowingLayer* growing) {
+    lastMovingRects_ = flatten(stepRects(canvas, steps, FrameLayer::Moving));
+    markRects_ = flatten(stepRects(canvas, steps, FrameLayer::Marks));
+    markRevision_ = growing != nullptr ? growing->marksRevision() : 0;
+    if (growing != nullptr) {
+        growing->kept();
+    }
+    keptFrameKnown_ = true;
+    if (still_ != nullptr && key == key_) {
+        return;
+    }
+    stillRects_.assign(steps.size(), {});
+    platform::BoundsCanvas bounds(canvas);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].layer == FrameLayer::Still) {
+            bounds.clear();
+            steps[i].paint(bounds);
+            stillRects_[i] = bounds.rects();
+        }
+    }
+    // Last, so that a step that saves the pixels under it (a chart's
+    // background behind its traces) keeps those of the real surface.
+    still_ = canvas.CreateCompatibleCanvas(key.width, key.height);
+    for (const FrameStep& step : steps) {
+        if (step.layer == FrameLayer::Still) {
+            step.paint(*still_);
+        }
+    }
+    key_ = key;
+}
+
+bool LayeredFrame::overlapsLaterParts(const std::vector<FrameStep>& steps, std::size_t step,
+                                      const platform::PixelRect& rect,
+                                      GrowingLayer* growing) const {
+    if (growing != nullptr && rect.intersects(growing->area())) {
+        return true;
+    }
+    for (std::size_t later = step + 1; later < steps.size(); ++later) {
+        if (overlapsAny(rect, stillRects_[later])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LayeredFrame::repaintDirty(platform::Canvas& canvas,
+                                const std::vector<platform::PixelRect>& dirty,
+                                FrameChange& change) {
+    for (const platform::PixelRect& rect : dirty) {
+        const platform::PixelRect r = clipped(rect, key_.width, key_.height);
+        if (r.empty()) {
+            continue;
+        }
+        canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *still_, r.left, r.top);
+        change.rects.push_back(r);
+    }
+}
+
+bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
+                                  GrowingLayer* growing, FrameChange& change) {
+    if (growing != nullptr && !growing->growsInPlace()) {
+        return false;
+    }
+    const RectsPerStep moving = stepRects(canvas, steps, FrameLayer::Moving);
+    // The marks are repainted only when they changed.
+    const unsigned revision = growing != nullptr ? growing->marksRevision() : 0;
+    const bool marksChanged = revision != markRevision_;
+    const RectsPerStep marks =
+        marksChanged ? stepRects(canvas, steps, FrameLayer::Marks) : RectsPerStep{};
+    const std::vector<platform::PixelRect> marksNow = marksChanged ? flatten(marks) : markRects_;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        for (const platform::PixelRect& rect : moving[i]) {
+            if (overlapsLaterParts(steps, i, rect, growing) || overlapsAny(rect, markRects_) ||
+                overlapsAny(rect, marksNow)) {
+                return false;
+            }
+        }
+        if (marksChanged) {
+            for (const platform::PixelRect& rect : marks[i]) {
+                if (overlapsLaterParts(steps, i, rect, growing)) {
+                    return false;
+                }
+            }
+        }
+    }
+
+    const std::vector<platform::PixelRect> now = flatten(moving);
+    change.whole = false;
+    change.rects.clear();
+    restoreSavedUnder(canvas, change);
+    // What moves mostly lands where it was: each rectangle once.
+    std::vector<platform::PixelRect> dirty = lastMovingRects_;
+    const auto addDirty = [&dirty](const std::vector<platform::PixelRect>& rects) {
+        for (const platform::PixelRect& rect : rects) {
+            if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
+                dirty.push_back(rect);
+            }
+        }
+    };
+    addDirty(now);
+    if (marksChanged) {
+        addDirty(markRects_);
+        addDirty(marksNow);
+    }
+    repaintDirty(canvas, dirty, change);
+    for (const FrameStep& step : steps) {
+        if (step.layer == FrameLayer::Moving || (marksChanged && step.layer == FrameLayer::Marks)) {
+            step.paint(canvas);
+        }
+    }
+    if (growing != nullptr) {
+        change.rects.push_back(growing->paintNew(canvas));
+    }
+    for (const FrameStep& step : steps) {
+        if (step.layer == FrameLayer::MovingOverGrowing) {
+            paintSavingUnder(canvas, step);
+        }
+    }
+    for (const SavedPixels& saved : savedUnder_) {
+        change.rects.push_back(saved.rect);
+    }
+    lastMovingRects_ = now;
+    markRects_ = marksNow;
+    markRevision_ = revision;
+    if (growing != nullptr) {
+        growing->kept();
+    }
+    ++repaintsInPlace_;
+    return true;
+}
+
+}  // namespace widgets
