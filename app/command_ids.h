@@ -23,6 +23,7 @@ inline constexpr int kDownloadSetting = 40034;
 inline constexpr int kCalibrationData = 40035;
 inline constexpr int kAbout = 40036;
 inline constexpr int kFeedForwardData = 40041;
+inline constexpr int kValveHistory = 40042;
 }  // namespace cmd
 
 // The poll timer's period before and after Connect.

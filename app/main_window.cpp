@@ -14,6 +14,7 @@
 #include "app/main_menu.h"
 #include "app/monitor_view.h"
 #include "app/tool_commands.h"
+#include "app/tools/history_keeper.h"
 #include "dialogs/comm_settings_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/playback_dialog.h"
@@ -80,6 +81,11 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
     playback_.setChangeMarkSource(
         [](const std::string& path) { return journalMarksFor(path, platform::journalFolder()); });
     listenToLink();
+    history_ = std::make_unique<HistoryKeeper>(link_, HistoryKeeper::defaultOptions(),
+                                               [this](const std::string& text) {
+                                                   historyNote_ = text;
+                                                   showNotice();
+                                               });
     linkStatus_.set(link_.phase(), link_.clock().now(), "starting");
     showNotice();
 }
@@ -164,6 +170,8 @@ void MainWindow::showNotice() {
     std::string notice = reconnectNote_.empty() ? resources::kStatusNotice : reconnectNote_;
     if (!linkNote_.empty()) {
         notice = linkNote_;
+    } else if (!historyNote_.empty()) {
+        notice = historyNote_;
     }
     status_->setText(StatusParts::kNoticePart,
                      QString::fromStdString(noticeText(linkStatus_, log_.statusText(), notice)));
@@ -178,7 +186,10 @@ void MainWindow::buildCommands() {
     commands_.add(cmd::kDisconnect, [this] { link_.disconnect(); });
     commands_.add(cmd::kLogEnable, [this] { setLogging(true); });
     commands_.add(cmd::kLogDisable, [this] { setLogging(false); });
-    commands_.add(cmd::kExit, [this] { exitHandler_(0); });
+    commands_.add(cmd::kExit, [this] {
+        history_->finish();
+        exitHandler_(0);
+    });
     commands_.add(cmd::kZoomIn, [this] { zoomView_ = true; });
     commands_.add(cmd::kZoomOut, [this] { zoomView_ = false; });
     commands_.add(cmd::kCommPort, [this] { changeCommPort(); });
@@ -270,6 +281,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::destroyWindow() {
     destroyed_ = true;
     link_.disconnect();
+    history_->finish();
     // The working copy lives only while the program runs.
     std::remove(platform::settingsWorkingCopyPath().c_str());
     QMetaObject::invokeMethod(

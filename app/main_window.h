@@ -25,6 +25,7 @@ class QDialog;
 
 namespace app {
 
+class HistoryKeeper;
 class MonitorView;
 
 // The one top-level window: the menu and its commands, the status bar and
@@ -73,6 +74,7 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     QWidget* toolParent() override { return this; }
     LiveLink& link() override { return link_; }
     void refreshDisplay() override;
+    HistoryKeeper* history() override { return history_.get(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +118,8 @@ class MainWindow : public QMainWindow, public platform::MessageReceiver, public 
     Signal<std::string>::Subscription warningSubscription_;
     Signal<std::string>::Subscription noteSubscription_;
     Signal<WriteReport>::Subscription writeSubscription_;
+    std::unique_ptr<HistoryKeeper> history_;
+    std::string historyNote_;
     bool zoomView_ = false;
     bool playbackActive_ = false;
     bool destroyed_ = false;

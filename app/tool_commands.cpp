@@ -5,6 +5,8 @@
 #include "app/tools/accel_tools.h"
 #include "app/tools/calibration_tool.h"
 #include "app/tools/download_tool.h"
+#include "app/tools/history_keeper.h"
+#include "app/tools/history_tool.h"
 #include "app/tools/simple_dialogs.h"
 #include "app/tools/traveler_tool.h"
 #include "app/tools/upload_tool.h"
@@ -24,14 +26,28 @@ PrintHook travelerFor(ToolHost& host) {
     };
 }
 
+// A settings tool, then a sync of the valve history in the background: its
+// writes, downloads and Travelers reach the database when it closes.
+std::function<void()> syncedAfter(ToolHost& host, std::function<void()> tool) {
+    return [&host, tool = std::move(tool)] {
+        tool();
+        if (HistoryKeeper* keeper = host.history()) {
+            keeper->toolClosed();
+        }
+    };
+}
+
 }  // namespace
 
 void registerTools(CommandTable& commands, ToolHost& host) {
     commands.add(cmd::kAbout, [&host] { runAbout(host); });
-    commands.add(cmd::kCalibrationData, [&host] { runCalibrationData(host, {travelerFor(host)}); });
-    commands.add(cmd::kValveSettings, [&host] { runValveSettings(host, travelerFor(host)); });
-    commands.add(cmd::kUploadSettings, [&host] { runUploadSettings(host); });
-    commands.add(cmd::kDownloadSetting, [&host] { runDownloadSetting(host); });
+    commands.add(cmd::kCalibrationData,
+                 syncedAfter(host, [&host] { runCalibrationData(host, {travelerFor(host)}); }));
+    commands.add(cmd::kValveSettings,
+                 syncedAfter(host, [&host] { runValveSettings(host, travelerFor(host)); }));
+    commands.add(cmd::kUploadSettings, syncedAfter(host, [&host] { runUploadSettings(host); }));
+    commands.add(cmd::kDownloadSetting, syncedAfter(host, [&host] { runDownloadSetting(host); }));
+    commands.add(cmd::kValveHistory, [&host] { runValveHistory(host); });
     commands.add(cmd::kAccelSlopes, accelSlopesCommand(host));
     commands.add(cmd::kAccelSchedule, accelScheduleCommand(host));
 }

@@ -3,7 +3,8 @@
 
 include(GNUInstallDirs)
 
-set(FLOWDECK_PROGRAMS flowdeck flowdeck-probe flowdeck-settings flowdeck-log2csv kfr22-sim)
+set(FLOWDECK_PROGRAMS flowdeck flowdeck-probe flowdeck-settings flowdeck-log2csv flowdeck-history
+    kfr22-sim)
 install(TARGETS ${FLOWDECK_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(FLOWDECK_DESKTOP_FILE ${PROJECT_SOURCE_DIR}/packaging/${FLOWDECK_APP_ID}.desktop)
@@ -25,8 +26,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service and monitoring tool for the KFR22
 set(CPACK_PACKAGE_DESCRIPTION
     "Flowdeck talks Modbus ASCII to a KFR22 liquid-fuel valve controller over a serial \
 port: live dials, bars and strip chart, hourly logs with playback, settings tools. \
-Includes the kfr22-sim controller simulator, flowdeck-probe, flowdeck-settings \
-and flowdeck-log2csv.")
+Includes the kfr22-sim controller simulator, flowdeck-probe, flowdeck-settings, \
+flowdeck-log2csv and flowdeck-history (the valve history in SQLite or PostgreSQL).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

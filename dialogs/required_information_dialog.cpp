@@ -116,6 +116,9 @@ void RequiredInformationDialog::printOnPrinter() {
             showFailure(error);
             return;  // the dialog stays, so the technician can try again
         }
+        output_ = Output{false, printer.outputFileName().isEmpty()
+                                    ? printer.printerName().toStdString()
+                                    : printer.outputFileName().toStdString()};
     }
     // A cancelled print dialog closes this dialog too, with nothing printed.
     done(1);
@@ -135,6 +138,7 @@ void RequiredInformationDialog::saveAsPdf() {
         showFailure(error);
         return;
     }
+    output_ = Output{true, path};
     done(1);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "dialogs/traveler_sheet.h"
 
@@ -25,6 +27,14 @@ class RequiredInformationDialog : public QDialog {
     // The inputs with the fields as typed (cut to their limits).
     TravelerInputs inputs() const;
 
+    // Where the sheet went: a printer (its name) or a PDF file (its path).
+    struct Output {
+        bool pdf = false;
+        std::string destination;
+    };
+    // None when nothing was printed or saved.
+    const std::optional<Output>& output() const { return output_; }
+
   private:
     void printOnPrinter();
     void saveAsPdf();
@@ -33,6 +43,7 @@ class RequiredInformationDialog : public QDialog {
 
     TravelerInputs inputs_;
     bool unsavedChanges_;
+    std::optional<Output> output_;
     QLineEdit* customer_;
     QLineEdit* engineType_;
     QLineEdit* boardSerial_;

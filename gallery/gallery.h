@@ -51,6 +51,7 @@ settings::SettingsImage gallerySettings();
 void renderDials(Gallery& gallery);
 void renderBars(Gallery& gallery);
 void renderSchedule(Gallery& gallery);
+void renderStepChart(Gallery& gallery);
 void renderMainWindow(Gallery& gallery);
 void renderMainWindowMarkers(Gallery& gallery);
 void renderPlaybackMarkers(Gallery& gallery);

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     gallery::renderBars(pictures);
     gallery::renderMainWindow(pictures);
     gallery::renderSchedule(pictures);
+    gallery::renderStepChart(pictures);
     gallery::renderAccelWindows(pictures);
     gallery::renderMainWindowMarkers(pictures);
     gallery::renderPlaybackMarkers(pictures);

@@ -1,10 +1,13 @@
 // The gauges and the schedule chart alone, in and out of range.
+#include <QDateTime>
+
 #include "gallery/gallery.h"
 #include "widgets/bar_gauge.h"
 #include "widgets/client_size.h"
 #include "widgets/dial_gauge.h"
 #include "widgets/palette.h"
 #include "widgets/schedule_chart.h"
+#include "widgets/step_chart.h"
 
 namespace gallery {
 
@@ -127,6 +130,33 @@ void renderSchedule(Gallery& gallery) {
             chart.PaintLegend(dc, v.markerStyle);
         });
     }
+}
+
+// The Valve History dialog's step chart: Maximum Flow over a week with a
+// write, a download and a restore; and the chart with nothing to show.
+void renderStepChart(Gallery& gallery) {
+    const QSize size(720, 260);
+    constexpr std::int64_t kDay = 86400;
+    constexpr std::int64_t kStart = 1797033600;  // 2026-12-12
+    gallery.render("step_chart", size, [&](platform::Canvas& dc) {
+        StepChart chart;
+        chart.setTitle("Maximum Flow (register 117)");
+        chart.setTimeText([](std::int64_t t) {
+            return QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd hh:mm").toStdString();
+        });
+        chart.setPoints({{kStart, 2400},
+                         {kStart + kDay / 2, 2500},
+                         {kStart + 2 * kDay, 2500},
+                         {kStart + 3 * kDay, 3500},
+                         {kStart + 3 * kDay + 600, 2500},
+                         {kStart + 6 * kDay, 2500}});
+        chart.Paint(dc, size.width(), size.height());
+    });
+    gallery.render("step_chart_empty", size, [&](platform::Canvas& dc) {
+        StepChart chart;
+        chart.setTitle("Light Off (register 132)");
+        chart.Paint(dc, size.width(), size.height());
+    });
 }
 
 }  // namespace gallery

@@ -17,7 +17,7 @@ fi
 [ -s "$deb" ] || { echo "no package at $deb"; exit 1; }
 
 id=com.norvale.Flowdeck
-programs=(flowdeck flowdeck-probe flowdeck-settings flowdeck-log2csv kfr22-sim)
+programs=(flowdeck flowdeck-probe flowdeck-settings flowdeck-log2csv flowdeck-history kfr22-sim)
 failed=0
 fail() {
     echo "$deb: $*"
@@ -46,7 +46,8 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 [ -n "$depends" ] || fail "Depends is empty"
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
+    libsqlite3-0 libpq5; do
     grep -qx "$library" <<<"$names" || fail "Depends does not name $library: $depends"
 done
 while IFS= read -r entry; do

@@ -8,6 +8,10 @@ packages=(
     g++ cmake ninja-build pkg-config
     # the program: Qt 6 Widgets and PrintSupport (offscreen platform included)
     qt6-base-dev
+    # the valve history: SQLite on a bench, PostgreSQL's client library for a
+    # plant's server, and the server itself, which the tests start in a
+    # temporary folder
+    libsqlite3-dev libpq-dev postgresql
     # tests and benchmarks; pdftotext and pdfinfo read printed sheets back
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
     # the fuzz target: clang with libFuzzer and the sanitizer runtimes

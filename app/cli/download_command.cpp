@@ -93,7 +93,8 @@ int downloadCommand(const SettingsCommand& command) {
         say(kNothingWritten);
         return kDifferent;
     }
-    return runDownload(line, plan, command.paceMs);
+    return runDownload(line, plan, command.paceMs, valve->image[settings::word::kSerialNumber],
+                       file.path);
 }
 
 }  // namespace app::cli

@@ -7,6 +7,7 @@
 #include "app/cli/interrupt_guard.h"
 #include "app/cli/settings_commands.h"
 #include "app/cli/terminal.h"
+#include "app/link/download_record.h"
 #include "app/link/download_runner.h"
 #include "platform/folders.h"
 
@@ -86,13 +87,21 @@ class WatchedRun {
 
 }  // namespace
 
-int runDownload(ValveLine& line, const settings::DownloadPlan& plan, int paceMs) {
+int runDownload(ValveLine& line, const settings::DownloadPlan& plan, int paceMs, int serial,
+                const std::string& file) {
     ValveWriter writer(
         line.queue(), line.clock(),
         {kTool, line.address(), modbus::kWriteEchoTimeoutMs, platform::journalFolder()});
     DownloadRunner runner(writer, line.reader(), line.clock(), {paceMs, platform::backupsFolder()});
     WatchedRun watched(runner);
     const DownloadReport report = watched.run(plan);
+    // The valve history learns of the download at its next sync.
+    if (const std::string problem =
+            recordDownload(serial, static_cast<std::time_t>(line.clock().now().calendarSeconds),
+                           kTool, file, report);
+        !problem.empty()) {
+        say(problem);
+    }
     if (!report.backupPath.empty()) {
         say("Backup of the valve's settings: " + report.backupPath);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/cli/valve_line.h"
 #include "settings/download_plan.h"
 
@@ -10,7 +12,9 @@ namespace app::cli {
 // stops (a failed write, Ctrl-C) is restored from the backup. Returns the
 // program's exit status: kSuccess, kDifferent (not read back as sent, or
 // stopped and restored), kTrouble (nothing sent) or kLeftChanged (the
-// restore did not complete).
-int runDownload(ValveLine& line, const settings::DownloadPlan& plan, int paceMs);
+// restore did not complete). The download is added to valve `serial`'s
+// event file for the history, with the settings file's name.
+int runDownload(ValveLine& line, const settings::DownloadPlan& plan, int paceMs, int serial,
+                const std::string& file);
 
 }  // namespace app::cli

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "app/link/download_record.h"
 #include "app/link/download_runner.h"
 #include "app/link/live_link.h"
 #include "app/tools/controller_gate.h"
@@ -146,6 +147,7 @@ class DownloadTool {
         }
         dialog_.setStatus("Flowdeck is downloading new settings. Please wait...");
         dialog_.setProgress(0, static_cast<int>(plan.changes.size()));
+        runSerial_ = valve.image[settings::kSerialNumberWord];
         runner_.start(plan, events([this](const DownloadReport& report) { onRun(report); }));
     }
 
@@ -158,6 +160,9 @@ class DownloadTool {
 
     void onRun(const DownloadReport& report) {
         dialog_.setRunning(false);
+        recordDownload(runSerial_,
+                       static_cast<std::time_t>(host_.link().clock().now().calendarSeconds), kTool,
+                       file_ ? file_->path : std::string(), report);
         std::string status = report.text;
         if (report.succeeded()) {
             host_.link().saveWorkingCopy();
@@ -229,6 +234,7 @@ class DownloadTool {
     std::string closingReport_;  // said once the window closed during a run
     std::map<int, std::int32_t> confirmed_;
     bool closeRequested_ = false;
+    int runSerial_ = 0;  // the valve's serial number as the run began
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/command_ids.h"
 #include "app/tools/download_tool.h"
 #include "dialogs/file_chooser.h"
+#include "history/event_log.h"
 #include "platform/folders.h"
 #include "settings/journal_reader.h"
 #include "settings/register_map.h"
@@ -301,6 +302,20 @@ TEST(DownloadSettings, AWholeDownloadIsStoredReadBackAndJournalled) {
     }
     EXPECT_EQ(TempRoot::readFile(platform::backupsFolder() + "/SN22017_2009-07-30_140500.dat"),
               backup);
+    // The valve history's record of it: the file, the backup, the outcome.
+    const auto events = history::readEventsText(
+        TempRoot::readFile(history::eventsPath(history::eventsFolder(), 22017)));
+    std::optional<history::DownloadRecord> download;
+    for (const auto& event : events.events) {
+        if (const auto record = history::downloadOf(event)) {
+            download = record;
+        }
+    }
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->tool, "Download Valve Settings");
+    EXPECT_EQ(download->file, bench.files.next);
+    EXPECT_EQ(download->backup, "SN22017_2009-07-30_140500.dat");
+    EXPECT_EQ(download->outcome, "completed");
 
     EXPECT_EQ(bench.f.image()[17], 3500);
     SettingsImage working{};

@@ -135,6 +135,11 @@ TEST(SettingsProgram, DownloadAsksWritesStoresAndReadsBack) {
     EXPECT_NE(journal.find(",flowdeck-settings,119,serial_number,22017,999,confirmed,"),
               std::string::npos)
         << journal;
+    // The valve history learns of the download from the valve's event file.
+    const std::string events = TempRoot::readFile(platform::dataFolder() + "events/SN22017.csv");
+    EXPECT_NE(events.find(",download,flowdeck-settings," + file + ",SN22017_"), std::string::npos)
+        << events;
+    EXPECT_NE(events.find(".dat,completed,"), std::string::npos) << events;
 }
 
 TEST(SettingsProgram, ARefusedWordStopsTheRunAndTheChangedWordsAreRestored) {

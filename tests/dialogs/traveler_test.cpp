@@ -271,6 +271,10 @@ TEST(RequiredInformation, SevenFieldsWithTheirLimitsAndOkPrints) {
     EXPECT_NE(text.find("VP-4471-B"), std::string::npos) << text;
     EXPECT_NE(text.find("4-20"), std::string::npos) << text;
     EXPECT_TRUE(rig.boxes.boxes.empty());
+    // Where it went, for the valve history (this printer prints to a file).
+    ASSERT_TRUE(rig.dialog.output());
+    EXPECT_FALSE(rig.dialog.output()->pdf);
+    EXPECT_EQ(rig.dialog.output()->destination, rig.path);
 }
 
 TEST(RequiredInformation, CancelledPrintDialogPrintsNothingAndSaveAsPdfWritesTheFile) {
@@ -279,12 +283,16 @@ TEST(RequiredInformation, CancelledPrintDialogPrintsNothingAndSaveAsPdfWritesThe
     cancelled.click("ok");
     EXPECT_EQ(cancelled.dialog.result(), 1);
     EXPECT_TRUE(cancelled.printed().empty());
+    EXPECT_FALSE(cancelled.dialog.output());
 
     TravelerDialogRig saved(false);
     saved.click("saveAsPdf");
     EXPECT_EQ(saved.printDialogs, 0);
     EXPECT_EQ(saved.dialog.result(), 1);
     EXPECT_NE(saved.printed().find("KFR22 TRAVELER"), std::string::npos);
+    ASSERT_TRUE(saved.dialog.output());
+    EXPECT_TRUE(saved.dialog.output()->pdf);
+    EXPECT_EQ(saved.dialog.output()->destination, saved.path);
 }
 
 TEST(RequiredInformation, UnsavedChangesAreToldBeforePrinting) {

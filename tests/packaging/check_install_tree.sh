@@ -18,7 +18,7 @@ expect() {
         missing=1
     fi
 }
-for program in flowdeck flowdeck-probe flowdeck-settings flowdeck-log2csv kfr22-sim; do
+for program in flowdeck flowdeck-probe flowdeck-settings flowdeck-log2csv flowdeck-history kfr22-sim; do
     expect "$root/bin/$program"
 done
 expect "$root/share/applications/$id.desktop"
