@@ -92,26 +92,6 @@ MainWindow::MainWindow(serial::SerialPort& port, const Clock& clock)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::listenToLink() {
-    sampleSubscription_ =
-        link_.sampled.listen([this](const datalog::ClockReading& now) { sampled(now); });
-    phaseSubscription_ =
-        link_.phaseChanged.listen([this](const PhaseChange& change) { phaseChanged(change); });
-    subscriptions_.push_back(link_.settingsRead.listen([this] { settingsRead(); }));
-    warningSubscription_ = link_.warning.listen(
-        [this](const std::string& text) { messageBox(this, text, "Warning", BoxIcon::Warning); });
-    writeSubscription_ = link_.writeConfirmed.listen([this](const WriteReport& report) {
-        if (const auto mark = changeMarkOf(report)) {
-            display_.addChangeMarker(mark->label, mark->tooltip);
-            view_->update();
-        }
-    });
-    noteSubscription_ = link_.note.listen([this](const std::string& text) {
-        linkNote_ = text;
-        showNotice();
-    });
-}
-
 QAction* MainWindow::action(int id) const {
     const auto found = actions_.find(id);
     return found == actions_.end() ? nullptr : found->second;
@@ -125,45 +105,6 @@ void MainWindow::receiveMessage(const platform::Message& message) {
 
 void MainWindow::postCommand(int id) {
     platform::postMessage(handle(), platform::kCommandMessage, static_cast<std::uintptr_t>(id), 0);
-}
-
-void MainWindow::sampled(const datalog::ClockReading& now) {
-    const MonitorState& state = link_.state();
-    status_->setText(3, QString::fromStdString(statusTimeText(now)));
-    // The file's hour and the status bar's time come from one reading.
-    log_.file(now, state);
-    if (!playbackActive_) {
-        display_.addLivePoint(state.liveRegisters, link_.image().words(), now.calendarSeconds);
-    }
-    status_->setToolTip(
-        3, QString::fromStdString("Reply lines turned away: " + link_.queue().rejectionSummary()));
-    showNotice();
-    view_->refresh();
-}
-
-void MainWindow::phaseChanged(const PhaseChange& change) {
-    if (change.reconnectedAt) {
-        reconnectNote_ =
-            "Reconnected to " + link_.portName() + " at " + timeOfDay(*change.reconnectedAt);
-    } else if (change.phase != LinkPhase::Live) {
-        reconnectNote_.clear();
-    }
-    linkStatus_.set(change.phase, link_.clock().now(), change.notice);
-    showNotice();
-    view_->update();
-    if (change.watchdogExpired) {
-        messageBox(this, "Communication Time-Out", "Warning", BoxIcon::Warning);
-    }
-}
-
-void MainWindow::settingsRead() {
-    displayScale_.reset();  // the valve's own flow scale again
-    status_->setText(0, QString("KFR22 S/N : %1").arg(link_.image().serialNumber()));
-    char version[64];
-    std::snprintf(version, sizeof version, "Software Ver : %.1f",
-                  link_.state().softwareVersion() / 10.0);
-    status_->setText(1, version);
-    showNotice();
 }
 
 void MainWindow::showNotice() {
