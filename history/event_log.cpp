@@ -12,9 +12,9 @@
 #include <cstring>
 #include <random>
 
-#include "history/csv.h"
 #include "platform/folders.h"
 #include "platform/regular_file.h"
+#include "settings/csv_fields.h"
 #include "settings/write_journal.h"
 
 namespace history {
@@ -162,7 +162,7 @@ EventReading readEventsText(std::string_view text, std::uint64_t firstOffset) {
         if (line.empty() || line.rfind("time,", 0) == 0) {
             continue;
         }
-        auto fields = csvFields(line);
+        auto fields = settings::csvFields(line);
         const auto when =
             fields && fields->size() >= 2 ? settings::parseIsoTime((*fields)[0]) : std::nullopt;
         const auto kind = when ? kindOfWord((*fields)[1]) : std::nullopt;
@@ -337,7 +337,7 @@ bool EventLog::append(int serial, std::time_t when, EventKind kind,
     }
     std::vector<std::string> all = {settings::isoLocalTime(when), eventWord(kind)};
     all.insert(all.end(), fields.begin(), fields.end());
-    line += csvLine(all);
+    line += settings::csvLine(all);
     ssize_t written = -1;
     do {
         written = ::write(fd, line.data(), line.size());

@@ -9,53 +9,11 @@
 #include <map>
 
 #include "platform/regular_file.h"
+#include "settings/csv_fields.h"
 
 namespace settings {
 
 namespace {
-
-// The fields of one CSV line; none when its quoting is broken.
-std::optional<std::vector<std::string>> csvFields(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (true) {
-        std::string field;
-        if (at < line.size() && line[at] == '"') {
-            ++at;
-            while (true) {
-                if (at >= line.size()) {
-                    return std::nullopt;  // no closing quote
-                }
-                if (line[at] == '"') {
-                    if (at + 1 < line.size() && line[at + 1] == '"') {
-                        field += '"';
-                        at += 2;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                field += line[at++];
-            }
-            if (at < line.size() && line[at] != ',') {
-                return std::nullopt;  // text after the closing quote
-            }
-        } else {
-            const std::size_t comma = line.find(',', at);
-            const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-            field.assign(line.substr(at, end - at));
-            if (field.find('"') != std::string::npos) {
-                return std::nullopt;
-            }
-            at = end;
-        }
-        fields.push_back(std::move(field));
-        if (at >= line.size()) {
-            return fields;
-        }
-        ++at;  // the comma
-    }
-}
 
 template <typename Number>
 std::optional<Number> number(const std::string& text) {

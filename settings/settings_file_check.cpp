@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/regular_file.h"
 #include "settings/register_map.h"
 #include "settings/value_text.h"
 
@@ -153,29 +154,22 @@ SettingsFileContents checkSettingsText(std::string_view text, const std::string&
 SettingsFileContents readCheckedSettingsFile(const std::string& path) {
     SettingsFileContents refused;
     refused.path = path;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        refused.refusal = path + " could not be opened: " + std::strerror(errno) + ".";
-        return refused;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    // Never blocks on a FIFO or device named like a settings file.
+    platform::RegularFileError opened = platform::RegularFileError::None;
+    const int fd = platform::openRegularFileForReading(path, opened);
+    const int openErrno = errno;
+    if (opened == platform::RegularFileError::NotRegular) {
         refused.refusal = path + " is not a regular file, so it is no settings file.";
         return refused;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        refused.refusal = path + " could not be opened: " + std::strerror(errno) + ".";
+        refused.refusal = path + " could not be opened: " + std::strerror(openErrno) + ".";
         return refused;
     }
     std::string text;
     char buffer[4096];
     bool failed = false;
     int error = 0;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        refused.refusal = path + " is not a regular file, so it is no settings file.";
-        ::close(fd);
-        return refused;
-    }
     while (text.size() <= kMaxSettingsFileBytes) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {

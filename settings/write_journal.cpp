@@ -12,30 +12,12 @@
 
 #include "platform/folders.h"
 #include "platform/regular_file.h"
+#include "settings/csv_fields.h"
 #include "settings/journal_reader.h"
 
 namespace settings {
 
 namespace {
-
-// One field of a line: line ends become blanks, so that every line of the
-// file is one attempt's line; a field holding a comma or a quote is quoted.
-std::string csvField(const std::string& raw) {
-    std::string text = raw;
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    if (text.find_first_of(",\"") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') {
-            quoted += '"';
-        }
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 std::string journalLine(std::time_t when, const JournalEntry& entry, const std::string& result,
                         std::int64_t number, const char* line) {

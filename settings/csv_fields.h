@@ -1,15 +1,16 @@
 #pragma once
 
-// The CSV of the program's own record files: fields separated by commas, a
-// field that holds a comma or a quote in quotes (a quote doubled), line ends
-// inside a field turned into blanks so that every line is one record.
+// The CSV of the program's own record files (the write journal, the
+// history's event files): fields separated by commas, a field that holds a
+// comma or a quote in quotes (a quote doubled), line ends inside a field
+// turned into blanks so that every line is one record.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace history {
+namespace settings {
 
 std::string csvField(const std::string& raw);
 std::string csvLine(const std::vector<std::string>& fields);  // with its line end
@@ -17,4 +18,4 @@ std::string csvLine(const std::vector<std::string>& fields);  // with its line e
 // broken.
 std::optional<std::vector<std::string>> csvFields(std::string_view line);
 
-}  // namespace history
+}  // namespace settings

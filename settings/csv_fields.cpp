@@ -1,8 +1,8 @@
-#include "history/csv.h"
+#include "settings/csv_fields.h"
 
 #include <algorithm>
 
-namespace history {
+namespace settings {
 
 std::string csvField(const std::string& raw) {
     std::string text = raw;
@@ -74,4 +74,4 @@ std::optional<std::vector<std::string>> csvFields(std::string_view line) {
     }
 }
 
-}  // namespace history
+}  // namespace settings
