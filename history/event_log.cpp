@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/file_lock.h"
 #include "platform/folders.h"
 #include "platform/regular_file.h"
 #include "settings/csv_fields.h"
@@ -55,31 +56,6 @@ std::string wordsText(const settings::SettingsImage& image, int count) {
     }
     return text;
 }
-
-// Holds an flock on the file for the life of the object.
-class FileLock {
-  public:
-    explicit FileLock(int fd) : fd_(fd) {
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error_ = errno;
-                return;
-            }
-        }
-    }
-    ~FileLock() {
-        if (error_ == 0) {
-            ::flock(fd_, LOCK_UN);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    int error() const { return error_; }
-
-  private:
-    int fd_;
-    int error_ = 0;
-};
 
 // Where the last whole line of the file ends (0 when none does), looking
 // back from `size` in blocks.
@@ -311,7 +287,7 @@ bool EventLog::append(int serial, std::time_t when, EventKind kind,
         ::close(fd);
         return false;
     };
-    const FileLock lock(fd);
+    const platform::FileLock lock(fd);
     struct stat st {};
     if (lock.error() != 0 || ::fstat(fd, &st) != 0) {
         return fail("cannot be locked", lock.error() != 0 ? lock.error() : errno);

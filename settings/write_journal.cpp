@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_lock.h"
 #include "platform/folders.h"
 #include "platform/regular_file.h"
 #include "settings/csv_fields.h"
@@ -33,32 +34,6 @@ std::string journalLine(std::time_t when, const JournalEntry& entry, const std::
     text += ',' + std::string(line);
     return text + "\n";
 }
-
-// Holds the journal's flock: every writer of the file appends under it, so
-// the torn-line repair and the entry numbers never race another writer.
-class FileLock {
-  public:
-    explicit FileLock(int fd) : fd_(fd) {
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error_ = errno;
-                return;
-            }
-        }
-    }
-    ~FileLock() {
-        if (error_ == 0) {
-            ::flock(fd_, LOCK_UN);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    int error() const { return error_; }
-
-  private:
-    int fd_;
-    int error_ = 0;
-};
 
 bool readAt(int fd, off_t from, off_t to, std::string& text) {
     text.resize(static_cast<std::size_t>(to - from));
@@ -161,7 +136,7 @@ bool WriteJournal::open(int serialNumber, std::string& error) {
 // Runs `append` under the file's lock, once what other writers added since
 // this object last looked (and a torn line they left) is dealt with.
 bool WriteJournal::whileLocked(std::string& error, const std::function<bool()>& append) {
-    const FileLock lock(fd_);
+    const platform::FileLock lock(fd_);
     struct stat st {};
     if (lock.error() != 0 || ::fstat(fd_, &st) != 0) {
         error = failure("cannot be locked", lock.error() != 0 ? lock.error() : errno);
