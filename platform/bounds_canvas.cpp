@@ -109,8 +109,21 @@ void BoundsCanvas::LineTo(int x, int y) {
     y_ = y;
 }
 
+void BoundsCanvas::addOpaque(int left, int top, int right, int bottom) {
+    const PixelRect rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                         std::max(top, bottom)};
+    if (!rect.empty()) {
+        opaque_.push_back(rect);
+    }
+}
+
+// A box filled by a solid brush and outlined by a thin pen covers every
+// pixel from its left and top up to its right and bottom.
 void BoundsCanvas::Rectangle(int left, int top, int right, int bottom) {
     addShape(left, top, right, bottom);
+    if (!pen_.null && pen_.width <= 1 && !brush_.hollow) {
+        addOpaque(left, top, right, bottom);
+    }
 }
 
 void BoundsCanvas::Ellipse(int left, int top, int right, int bottom) {
@@ -123,6 +136,9 @@ void BoundsCanvas::Arc(int left, int top, int right, int bottom, int, int, int, 
 
 void BoundsCanvas::PatBlt(int x, int y, int width, int height) {
     add(x, y, x + width, y + height);
+    if (!brush_.hollow && width > 0 && height > 0) {
+        addOpaque(x, y, x + width, y + height);
+    }
 }
 
 std::unique_ptr<Canvas> BoundsCanvas::CreateCompatibleCanvas(int, int) {
@@ -134,6 +150,46 @@ std::unique_ptr<Canvas> BoundsCanvas::CreateCompatibleCanvas(int, int) {
 bool BoundsCanvas::BitBlt(int x, int y, int width, int height, Canvas&, int, int) {
     add(x, y, x + width, y + height);
     return false;
+}
+
+namespace {
+
+// What of `rect` lies outside `cover`: up to four bands (above, below, left
+// and right of it).
+void appendOutside(const PixelRect& rect, const PixelRect& cover, std::vector<PixelRect>& out) {
+    if (!rect.intersects(cover)) {
+        out.push_back(rect);
+        return;
+    }
+    const int top = std::max(rect.top, cover.top);
+    const int bottom = std::min(rect.bottom, cover.bottom);
+    const PixelRect bands[] = {
+        {rect.left, rect.top, rect.right, top},
+        {rect.left, bottom, rect.right, rect.bottom},
+        {rect.left, top, std::max(rect.left, cover.left), bottom},
+        {std::min(rect.right, cover.right), top, rect.right, bottom},
+    };
+    for (const PixelRect& band : bands) {
+        if (!band.empty()) {
+            out.push_back(band);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<PixelRect> subtractRects(const std::vector<PixelRect>& rects,
+                                     const std::vector<PixelRect>& covers) {
+    std::vector<PixelRect> left = rects;
+    std::vector<PixelRect> next;
+    for (const PixelRect& cover : covers) {
+        next.clear();
+        for (const PixelRect& rect : left) {
+            appendOutside(rect, cover, next);
+        }
+        left.swap(next);
+    }
+    return left;
 }
 
 }  // namespace platform

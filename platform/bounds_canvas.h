@@ -35,7 +35,14 @@ class BoundsCanvas final : public Canvas {
     explicit BoundsCanvas(Canvas& measure);
 
     const std::vector<PixelRect>& rects() const { return rects_; }
-    void clear() { rects_.clear(); }
+    // The parts of those every pixel of which a call paints over in one
+    // solid colour (fills, and boxes outlined by a thin pen): whatever was
+    // there before does not show through.
+    const std::vector<PixelRect>& opaqueRects() const { return opaque_; }
+    void clear() {
+        rects_.clear();
+        opaque_.clear();
+    }
     // The smallest rectangle holding every rect collected (empty when none).
     PixelRect bounds() const;
 
@@ -65,6 +72,7 @@ class BoundsCanvas final : public Canvas {
   private:
     void add(int left, int top, int right, int bottom);
     void addShape(int left, int top, int right, int bottom);
+    void addOpaque(int left, int top, int right, int bottom);
     int penReach() const;
 
     Canvas& measure_;
@@ -78,6 +86,11 @@ class BoundsCanvas final : public Canvas {
     int x_ = 0;
     int y_ = 0;
     std::vector<PixelRect> rects_;
+    std::vector<PixelRect> opaque_;
 };
+
+// The parts of `rects` that none of `covers` covers, as rectangles.
+std::vector<PixelRect> subtractRects(const std::vector<PixelRect>& rects,
+                                     const std::vector<PixelRect>& covers);
 
 }  // namespace platform

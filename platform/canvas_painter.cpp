@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "platform/shaped_text_cache.h"
@@ -223,16 +224,23 @@ TextMetrics PainterCanvas::GetTextMetrics() {
     return font_->metrics;
 }
 
+// Readouts are laid out from the font's glyph table; other texts are shaped
+// and kept.
 TextExtent PainterCanvas::GetTextExtent(std::string_view text) {
-    return TextExtent{ShapedTextCache::program().get(font_, qfont_, latin1(text)).width,
+    ShapedTextCache& cache = ShapedTextCache::program();
+    const std::optional<int> readout = cache.readout(font_, qfont_).width(text);
+    return TextExtent{readout ? *readout : cache.get(font_, qfont_, latin1(text)).width,
                       font_->metrics.tmHeight};
 }
 
 void PainterCanvas::TextOut(int x, int y, std::string_view text) {
     flush();
-    const ShapedText& shaped = ShapedTextCache::program().get(font_, qfont_, latin1(text));
+    ShapedTextCache& cache = ShapedTextCache::program();
+    ReadoutGlyphs& readout = cache.readout(font_, qfont_);
+    const std::optional<int> readoutWidth = readout.width(text);
+    const ShapedText* shaped = readoutWidth ? nullptr : &cache.get(font_, qfont_, latin1(text));
     const TextMetrics& m = font_->metrics;
-    const int width = shaped.width;
+    const int width = readoutWidth ? *readoutWidth : shaped->width;
 
     const auto [left, top] = alignedTextOrigin(align_, x, y, width, m);
     if (bkMode_ == BkMode::Opaque) {
@@ -243,7 +251,11 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
         fontApplied_ = true;
     }
     useTextPen();
-    painter_->drawStaticText(QPoint(left, top), shaped.text);
+    if (shaped != nullptr) {
+        painter_->drawStaticText(QPoint(left, top), shaped->text);
+    } else {
+        readout.draw(*painter_, QPoint(left, top), text);
+    }
 }
 
 void PainterCanvas::MoveTo(int x, int y) {

@@ -46,4 +46,12 @@ const ShapedText& ShapedTextCache::get(const void* font, const QFont& qfont, con
     return order_.front().shaped;
 }
 
+ReadoutGlyphs& ShapedTextCache::readout(const void* font, const QFont& qfont) {
+    std::unique_ptr<ReadoutGlyphs>& glyphs = readouts_[font];
+    if (glyphs == nullptr) {
+        glyphs = std::make_unique<ReadoutGlyphs>(qfont);
+    }
+    return *glyphs;
+}
+
 }  // namespace platform

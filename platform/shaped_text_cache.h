@@ -13,6 +13,10 @@
 #include <QString>
 #include <cstddef>
 #include <list>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/readout_glyphs.h"
 
 namespace platform {
 
@@ -31,6 +35,9 @@ class ShapedTextCache {
     // The reference holds until the next call.
     const ShapedText& get(const void* font, const QFont& qfont, const QString& text);
     std::size_t size() const { return order_.size(); }
+    // The font's table for readouts (numbers, times, dates), made when first
+    // asked for; one per font, like the fonts themselves.
+    ReadoutGlyphs& readout(const void* font, const QFont& qfont);
 
     // The program's cache (GUI thread only), dropped before the application
     // goes.
@@ -46,6 +53,7 @@ class ShapedTextCache {
     std::size_t capacity_;
     std::list<Entry> order_;  // the most recently used first
     QHash<Key, std::list<Entry>::iterator> index_;
+    std::unordered_map<const void*, std::unique_ptr<ReadoutGlyphs>> readouts_;
 };
 
 }  // namespace platform

@@ -23,6 +23,35 @@ bool overlapsAny(const platform::PixelRect& rect, const std::vector<platform::Pi
     });
 }
 
+long long area(const platform::PixelRect& rect) {
+    return rect.empty() ? 0
+                        : static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
+}
+
+// Overlapping rectangles (a needle where it was and where it is) become one
+// where that copies no more pixels than both, and reaches nothing in
+// `keepOff`: copying costs mostly by the row.
+std::vector<platform::PixelRect> merged(std::vector<platform::PixelRect> rects,
+                                        const std::vector<platform::PixelRect>& keepOff) {
+    std::sort(
+        rects.begin(), rects.end(),
+        [](const platform::PixelRect& a, const platform::PixelRect& b) { return a.top < b.top; });
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects.size() && rects[j].top < rects[i].bottom;) {
+            const platform::PixelRect both = rects[i].united(rects[j]);
+            if (rects[i].intersects(rects[j]) && area(both) <= area(rects[i]) + area(rects[j]) &&
+                !overlapsAny(both, keepOff)) {
+                rects[i] = both;
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                j = i + 1;
+            } else {
+                ++j;
+            }
+        }
+    }
+    return rects;
+}
+
 platform::PixelRect clipped(const platform::PixelRect& rect, int width, int height) {
     return platform::PixelRect{std::max(rect.left, 0), std::max(rect.top, 0),
                                std::min(rect.right, width), std::min(rect.bottom, height)};
@@ -63,7 +92,8 @@ FrameChange LayeredFrame::paint(platform::Canvas& canvas, int width, int height,
 
 LayeredFrame::RectsPerStep LayeredFrame::stepRects(platform::Canvas& canvas,
                                                    const std::vector<FrameStep>& steps,
-                                                   FrameLayer layer) const {
+                                                   FrameLayer layer,
+                                                   std::vector<platform::PixelRect>* opaque) const {
     RectsPerStep rects(steps.size());
     platform::BoundsCanvas bounds(canvas);
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -73,6 +103,9 @@ LayeredFrame::RectsPerStep LayeredFrame::stepRects(platform::Canvas& canvas,
         bounds.clear();
         steps[i].paint(bounds);
         rects[i] = bounds.rects();
+        if (opaque != nullptr) {
+            opaque->insert(opaque->end(), bounds.opaqueRects().begin(), bounds.opaqueRects().end());
+        }
         if (layer == FrameLayer::Marks) {
             for (platform::PixelRect& rect : rects[i]) {
                 rect.bottom += marksSpill_;
@@ -89,7 +122,19 @@ void LayeredFrame::paintSavingUnder(platform::Canvas& canvas, const FrameStep& s
     if (!rect.empty()) {
         const int w = rect.right - rect.left;
         const int h = rect.bottom - rect.top;
-        SavedPixels saved{rect, canvas.CreateCompatibleCanvas(w, h)};
+        SavedPixels saved{rect, nullptr};
+        // A text over the traces mostly keeps its size from frame to frame:
+        // its surface is used again rather than made anew.
+        const auto spare = std::find_if(
+            spareSurfaces_.begin(), spareSurfaces_.end(), [w, h](const SavedPixels& s) {
+                return s.rect.right - s.rect.left == w && s.rect.bottom - s.rect.top == h;
+            });
+        if (spare != spareSurfaces_.end()) {
+            saved.pixels = std::move(spare->pixels);
+            spareSurfaces_.erase(spare);
+        } else {
+            saved.pixels = canvas.CreateCompatibleCanvas(w, h);
+        }
         saved.pixels->BitBlt(0, 0, w, h, canvas, rect.left, rect.top);
         savedUnder_.push_back(std::move(saved));
     }
@@ -102,6 +147,7 @@ void LayeredFrame::restoreSavedUnder(platform::Canvas& canvas, FrameChange& chan
         canvas.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *it->pixels, 0, 0);
         change.rects.push_back(r);
     }
+    spareSurfaces_ = std::move(savedUnder_);
     savedUnder_.clear();
 }
 
@@ -121,12 +167,14 @@ void LayeredFrame::keepStillParts(platform::Canvas& canvas, const std::vector<Fr
         return;
     }
     stillRects_.assign(steps.size(), {});
+    stillBounds_.assign(steps.size(), {});
     platform::BoundsCanvas bounds(canvas);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].layer == FrameLayer::Still) {
             bounds.clear();
             steps[i].paint(bounds);
             stillRects_[i] = bounds.rects();
+            stillBounds_[i] = bounds.bounds();
         }
     }
     // Last, so that a step that saves the pixels under it (a chart's
@@ -147,7 +195,7 @@ bool LayeredFrame::overlapsLaterParts(const std::vector<FrameStep>& steps, std::
         return true;
     }
     for (std::size_t later = step + 1; later < steps.size(); ++later) {
-        if (overlapsAny(rect, stillRects_[later])) {
+        if (rect.intersects(stillBounds_[later]) && overlapsAny(rect, stillRects_[later])) {
             return true;
         }
     }
@@ -172,7 +220,8 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
     if (growing != nullptr && !growing->growsInPlace()) {
         return false;
     }
-    const RectsPerStep moving = stepRects(canvas, steps, FrameLayer::Moving);
+    std::vector<platform::PixelRect> opaque;
+    const RectsPerStep moving = stepRects(canvas, steps, FrameLayer::Moving, &opaque);
     // The marks are repainted only when they changed.
     const unsigned revision = growing != nullptr ? growing->marksRevision() : 0;
     const bool marksChanged = revision != markRevision_;
@@ -213,7 +262,15 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
         addDirty(markRects_);
         addDirty(marksNow);
     }
-    repaintDirty(canvas, dirty, change);
+    // What a moving part fills in one colour is painted over whole: the
+    // kept still pixels under it need not be copied back first. (No later
+    // still part, mark or trace lies there: that was checked above.)
+    std::vector<platform::PixelRect> keepOff = markRects_;
+    keepOff.insert(keepOff.end(), marksNow.begin(), marksNow.end());
+    if (growing != nullptr) {
+        keepOff.push_back(growing->area());
+    }
+    repaintDirty(canvas, merged(platform::subtractRects(dirty, opaque), keepOff), change);
     for (const FrameStep& step : steps) {
         if (step.layer == FrameLayer::Moving || (marksChanged && step.layer == FrameLayer::Marks)) {
             step.paint(canvas);

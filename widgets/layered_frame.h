@@ -107,8 +107,11 @@ class LayeredFrame {
                             const platform::PixelRect& rect, GrowingLayer* growing) const;
     void keepStillParts(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
                         const Key& key, GrowingLayer* growing);
+    // Where each step of the layer paints; `opaque` (when given) gets the
+    // parts they paint over in one solid colour.
     RectsPerStep stepRects(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
-                           FrameLayer layer) const;
+                           FrameLayer layer,
+                           std::vector<platform::PixelRect>* opaque = nullptr) const;
     void paintSavingUnder(platform::Canvas& canvas, const FrameStep& step);
     void restoreSavedUnder(platform::Canvas& canvas, FrameChange& change);
     void repaintDirty(platform::Canvas& canvas, const std::vector<platform::PixelRect>& dirty,
@@ -120,10 +123,12 @@ class LayeredFrame {
     std::unique_ptr<platform::Canvas> still_;
     Key key_;
     RectsPerStep stillRects_;
+    std::vector<platform::PixelRect> stillBounds_;  // of each step's still rects
     std::vector<platform::PixelRect> lastMovingRects_;
     std::vector<platform::PixelRect> markRects_;  // as the kept frame shows them
     unsigned markRevision_ = 0;
-    std::vector<SavedPixels> savedUnder_;  // in painting order
+    std::vector<SavedPixels> savedUnder_;     // in painting order
+    std::vector<SavedPixels> spareSurfaces_;  // for saving under again at the same size
     bool keptFrameKnown_ = false;
     int repaintsInPlace_ = 0;
 };

@@ -1,5 +1,6 @@
 // A layered frame repainted in place gives the pixels of a whole paint, and
-// paints the whole frame where a moving part would land on a later still one.
+// paints the whole frame where a moving part would land on a later still one;
+// what a moving part fills whole is not copied back first.
 #include "widgets/layered_frame.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,33 @@ FrameStep box(FrameLayer layer, int x, int y, int size, platform::Color color) {
             }};
 }
 
-// A grey background, a still box and a moving box at `movingX`; a second
-// still box painted after the moving one, at (70, 10).
+// A box filled in one colour and outlined in another covers all its pixels.
+FrameStep outlined(int x, int y, int size) {
+    return {FrameLayer::Moving, [=](platform::Canvas& dc) {
+                dc.SelectPen(platform::blackPen());
+                dc.SelectBrush(platform::solidBrush(platform::rgb(255, 255, 0)));
+                dc.Rectangle(x, y, x + size, y + size);
+            }};
+}
+
+// A slanted wide line, whose pieces overlap where it was the frame before.
+FrameStep needle(int toX, int toY) {
+    return {FrameLayer::Moving, [=](platform::Canvas& dc) {
+                dc.SelectPen(platform::solidPen(2, platform::rgb(0, 0, 0)));
+                dc.MoveTo(100, 75);
+                dc.LineTo(toX, toY);
+            }};
+}
+
+// A grey background, a still box and moving parts placed by `movingX` (a
+// box, an outlined box and a needle); a second still box painted after them,
+// at (70, 10).
 std::vector<FrameStep> frame(int movingX) {
     return {box(FrameLayer::Still, 0, 0, 200, platform::rgb(128, 128, 128)),
             box(FrameLayer::Still, 10, 40, 20, platform::rgb(0, 0, 255)),
             box(FrameLayer::Moving, movingX, 10, 15, platform::rgb(255, 0, 0)),
+            outlined(movingX + 2, 32, 12),
+            needle(movingX, 50),
             box(FrameLayer::Still, 70, 10, 20, platform::rgb(0, 128, 0))};
 }
 
@@ -49,7 +71,8 @@ TEST(LayeredFrame, MovingPartsAreRepaintedInPlaceUnlessALaterStillPartIsInTheWay
         bool inPlace;
     };
     // 60 overlaps the still box at 70 painted after it: a whole paint.
-    const Step steps[] = {{10, false}, {30, true}, {45, true}, {60, false}, {20, true}, {25, true}};
+    const Step steps[] = {{10, false}, {30, true}, {45, true}, {60, false},
+                          {20, true},  {25, true}, {27, true}, {12, true}};
     int inPlace = 0;
     for (const Step& step : steps) {
         widgets::FrameChange change;
