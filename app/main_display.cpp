@@ -65,6 +65,22 @@ constexpr std::size_t kFlowFeedbackBar = 1;
 
 using widgets::kLiveTraces;
 
+// What bar i (demand, feedback, actuator, position) and dial i (supply,
+// metered, differential, PCD) show.
+double barValue(const datalog::LiveRegisters& live, std::size_t i) {
+    const datalog::GaugeValues v = datalog::gaugeValues(live);
+    const std::array<double, 4> values{v.flowDemand, v.flowFeedback, v.actuatorFeedback,
+                                       v.positionFeedback};
+    return values.at(i);
+}
+
+double dialValue(const datalog::LiveRegisters& live, std::size_t i) {
+    const datalog::GaugeValues v = datalog::gaugeValues(live);
+    const std::array<double, 4> values{v.supplyPressure, v.meteredPressure, v.differentialPressure,
+                                       v.pcdPressure};
+    return values.at(i);
+}
+
 // The flow bars' top when the controller's max_flow is too small to use.
 constexpr double kFallbackFlowMax = 300;
 
@@ -244,7 +260,9 @@ void MainDisplay::prepare(int width, int height, const FrameInputs& inputs) {
 // full-only steps are left out of a repaint in place (the cursor line, which
 // the traces' restored background covers while live); the marker labels
 // change only with the markers; the traces are added to in place; moving
-// steps over the traces keep the pixels they paint over.
+// steps over the traces keep the pixels they paint over. Moving parts are
+// steps of their own where one mostly stays while another changes (a
+// reading's units, the time labels), so a repaint can leave them as they are.
 //
 // Every step reads `shown` and the chart as they are when the frame starts:
 // no step changes what another one shows.
@@ -264,11 +282,12 @@ std::vector<widgets::FrameStep> MainDisplay::frameSteps(const datalog::LiveRegis
             steps.push_back(
                 {FrameLayer::Still, [&bar](platform::Canvas& dc) { bar.PaintFrame(dc, false); }});
             steps.push_back({FrameLayer::Moving, [&bar, i, live](platform::Canvas& dc) {
-                                 const datalog::GaugeValues v = datalog::gaugeValues(*live);
-                                 const std::array<double, 4> values{v.flowDemand, v.flowFeedback,
-                                                                    v.actuatorFeedback,
-                                                                    v.positionFeedback};
-                                 bar.PaintReading(values[i], dc, kBars[i].color, kBars[i].decimals);
+                                 bar.PaintReadout(barValue(*live, i), dc, kBars[i].decimals);
+                             }});
+            steps.push_back(
+                {FrameLayer::Moving, [&bar](platform::Canvas& dc) { bar.PaintUnits(dc); }});
+            steps.push_back({FrameLayer::Moving, [&bar, i, live](platform::Canvas& dc) {
+                                 bar.PaintFill(barValue(*live, i), dc, kBars[i].color);
                              }});
         }
         steps.push_back({FrameLayer::Still, [&w](platform::Canvas& dc) {
@@ -276,15 +295,15 @@ std::vector<widgets::FrameStep> MainDisplay::frameSteps(const datalog::LiveRegis
                                  dial.PaintDial(dc, false);
                              }
                          }});
-        steps.push_back({FrameLayer::Moving, [&w, live](platform::Canvas& dc) {
-                             const datalog::GaugeValues v = datalog::gaugeValues(*live);
-                             const std::array<double, 4> values{v.supplyPressure, v.meteredPressure,
-                                                                v.differentialPressure,
-                                                                v.pcdPressure};
-                             for (std::size_t i = 0; i < w.dials.size(); ++i) {
-                                 w.dials[i].PaintNeedle(values[i], dc, kDials[i].decimals);
-                             }
-                         }});
+        for (std::size_t i = 0; i < w.dials.size(); ++i) {
+            widgets::DialGauge& dial = w.dials[i];
+            steps.push_back({FrameLayer::Moving, [&dial, i, live](platform::Canvas& dc) {
+                                 dial.PaintReadout(dialValue(*live, i), dc, kDials[i].decimals);
+                             }});
+            steps.push_back({FrameLayer::Moving, [&dial, i, live](platform::Canvas& dc) {
+                                 dial.PaintPointer(dialValue(*live, i), dc);
+                             }});
+        }
     }
 
     widgets::TrendChart& chart = w.chart;
@@ -293,15 +312,19 @@ std::vector<widgets::FrameStep> MainDisplay::frameSteps(const datalog::LiveRegis
     steps.push_back(
         {FrameLayer::FullOnly, [&chart](platform::Canvas& dc) { chart.PaintCursorLine(dc); }});
     steps.push_back(
-        {FrameLayer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeTexts(dc); }});
+        {FrameLayer::Moving, [&chart](platform::Canvas& dc) { chart.PaintCursorDate(dc); }});
+    steps.push_back(
+        {FrameLayer::Moving, [&chart](platform::Canvas& dc) { chart.PaintTimeLabels(dc); }});
     steps.push_back(
         {FrameLayer::Marks, [&chart](platform::Canvas& dc) { chart.PaintMarkerLabels(dc); }});
     for (int k = 0; k < widgets::ChartBase::kTraces; ++k) {
         steps.push_back({FrameLayer::Still,
                          [&chart, k](platform::Canvas& dc) { chart.PaintLegendLabel(dc, k); }});
         steps.push_back({FrameLayer::Moving, [&chart, k](platform::Canvas& dc) {
-                             chart.PaintLegendReading(dc, k, kChartDecimals);
+                             chart.PaintLegendValue(dc, k, kChartDecimals);
                          }});
+        steps.push_back({FrameLayer::Moving,
+                         [&chart, k](platform::Canvas& dc) { chart.PaintLegendUnits(dc, k); }});
         steps.push_back(
             {FrameLayer::Still, [&chart, k](platform::Canvas& dc) { chart.PaintBoxLabel(dc, k); }});
     }

@@ -26,7 +26,63 @@ PixelRect PixelRect::united(const PixelRect& other) const {
                      std::max(right, other.right), std::max(bottom, other.bottom)};
 }
 
-BoundsCanvas::BoundsCanvas(Canvas& measure) : measure_(measure) {}
+BoundsCanvas::BoundsCanvas(Canvas& measure) : measure_(measure) {
+    clear();
+}
+
+namespace {
+
+// Values go into the record field by field, so no padding byte is read.
+void put(std::string& record, int value) {
+    record.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void put(std::string& record, unsigned value) {
+    record.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void put(std::string& record, Color color) {
+    record += static_cast<char>(color.red);
+    record += static_cast<char>(color.green);
+    record += static_cast<char>(color.blue);
+}
+void put(std::string& record, const Pen& pen) {
+    put(record, pen.width);
+    put(record, pen.color);
+    record += pen.null ? '1' : '0';
+}
+void put(std::string& record, const Brush& brush) {
+    put(record, brush.color);
+    record += brush.hollow ? '1' : '0';
+}
+void put(std::string& record, BkMode mode) {
+    put(record, static_cast<int>(mode));
+}
+void put(std::string& record, std::uint8_t value) {
+    record += static_cast<char>(value);
+}
+
+}  // namespace
+
+template <typename... Values>
+void BoundsCanvas::note(char call, const Values&... values) {
+    record_ += call;
+    (put(record_, values), ...);
+}
+
+void BoundsCanvas::noteText(std::string_view text) {
+    const std::size_t size = text.size();
+    record_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    record_.append(text);
+}
+
+void BoundsCanvas::clear() {
+    rects_.clear();
+    opaque_.clear();
+    record_.clear();
+    repeatable_ = true;
+    note('S', pen_, brush_, font_.height, font_.weight, font_.pitchAndFamily, align_, textColor_,
+         bkColor_, bkMode_, x_, y_);
+    noteText(font_.face);
+}
 
 PixelRect BoundsCanvas::bounds() const {
     PixelRect all;
@@ -37,24 +93,32 @@ PixelRect BoundsCanvas::bounds() const {
 }
 
 Pen BoundsCanvas::SelectPen(const Pen& pen) {
+    note('p', pen);
     return std::exchange(pen_, pen);
 }
 Brush BoundsCanvas::SelectBrush(const Brush& brush) {
+    note('b', brush);
     return std::exchange(brush_, brush);
 }
 FontSpec BoundsCanvas::SelectFont(const FontSpec& font) {
+    note('f', font.height, font.weight, font.pitchAndFamily);
+    noteText(font.face);
     return std::exchange(font_, font);
 }
 unsigned BoundsCanvas::SetTextAlign(unsigned align) {
+    note('a', align);
     return std::exchange(align_, align);
 }
 Color BoundsCanvas::SetTextColor(Color color) {
+    note('c', color);
     return std::exchange(textColor_, color);
 }
 Color BoundsCanvas::SetBkColor(Color color) {
+    note('k', color);
     return std::exchange(bkColor_, color);
 }
 BkMode BoundsCanvas::SetBkMode(BkMode mode) {
+    note('m', mode);
     return std::exchange(bkMode_, mode);
 }
 
@@ -79,6 +143,8 @@ void BoundsCanvas::addShape(int left, int top, int right, int bottom) {
 // Placed as a painting canvas places text: the aligned point of a cell as
 // wide as the text's extent and as high as the font's cell.
 void BoundsCanvas::TextOut(int x, int y, std::string_view text) {
+    note('T', x, y);
+    noteText(text);
     const TextExtent extent = measure_.GetTextExtent(text);
     const TextMetrics metrics = measure_.GetTextMetrics();
     const auto [left, top] = alignedTextOrigin(align_, x, y, extent.cx, metrics);
@@ -86,6 +152,7 @@ void BoundsCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 void BoundsCanvas::MoveTo(int x, int y) {
+    note('M', x, y);
     x_ = x;
     y_ = y;
 }
@@ -93,6 +160,7 @@ void BoundsCanvas::MoveTo(int x, int y) {
 // A slanted line is covered piece by piece, so that a long needle does not
 // claim the whole square it spans.
 void BoundsCanvas::LineTo(int x, int y) {
+    note('L', x, y);
     const int reach = penReach();
     const int dx = x - x_;
     const int dy = y - y_;
@@ -120,21 +188,32 @@ void BoundsCanvas::addOpaque(int left, int top, int right, int bottom) {
 // A box filled by a solid brush and outlined by a thin pen covers every
 // pixel from its left and top up to its right and bottom.
 void BoundsCanvas::Rectangle(int left, int top, int right, int bottom) {
-    addShape(left, top, right, bottom);
+    note('R', left, top, right, bottom);
+    // Without antialiasing a box outlined by a thin pen (or none) stays
+    // within its corners.
+    if (pen_.null || pen_.width <= 1) {
+        add(left, top, right, bottom);
+    } else {
+        addShape(left, top, right, bottom);
+    }
     if (!pen_.null && pen_.width <= 1 && !brush_.hollow) {
         addOpaque(left, top, right, bottom);
     }
 }
 
 void BoundsCanvas::Ellipse(int left, int top, int right, int bottom) {
+    note('E', left, top, right, bottom);
     addShape(left, top, right, bottom);
 }
 
-void BoundsCanvas::Arc(int left, int top, int right, int bottom, int, int, int, int) {
+void BoundsCanvas::Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+                       int yEnd) {
+    note('A', left, top, right, bottom, xStart, yStart, xEnd, yEnd);
     addShape(left, top, right, bottom);
 }
 
 void BoundsCanvas::PatBlt(int x, int y, int width, int height) {
+    note('P', x, y, width, height);
     add(x, y, x + width, y + height);
     if (!brush_.hollow && width > 0 && height > 0) {
         addOpaque(x, y, x + width, y + height);
@@ -148,6 +227,7 @@ std::unique_ptr<Canvas> BoundsCanvas::CreateCompatibleCanvas(int, int) {
 // Notes where pixels would land; as a source or a target of saved pixels it
 // holds none, so it says that nothing was copied.
 bool BoundsCanvas::BitBlt(int x, int y, int width, int height, Canvas&, int, int) {
+    repeatable_ = false;
     add(x, y, x + width, y + height);
     return false;
 }

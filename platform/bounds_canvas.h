@@ -5,7 +5,12 @@
 // that real canvas (its selected font), lines widened by their pen, shapes
 // by their outline. Used to find what part of a kept frame a repaint changes
 // before painting it.
+//
+// It also keeps a record of the calls since it was cleared, with the state
+// they started from: two paints with equal records draw the same pixels over
+// the same background, so a repaint can leave such a part as it is.
 
+#include <string>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -39,10 +44,12 @@ class BoundsCanvas final : public Canvas {
     // solid colour (fills, and boxes outlined by a thin pen): whatever was
     // there before does not show through.
     const std::vector<PixelRect>& opaqueRects() const { return opaque_; }
-    void clear() {
-        rects_.clear();
-        opaque_.clear();
-    }
+    // Forgets the rectangles and starts a new record from the current state.
+    void clear();
+    // The calls since the last clear, byte for byte; empty when a call drew
+    // what the record cannot hold (pixels copied from another surface).
+    const std::string& record() const { return record_; }
+    bool repeatable() const { return repeatable_; }
     // The smallest rectangle holding every rect collected (empty when none).
     PixelRect bounds() const;
 
@@ -73,6 +80,9 @@ class BoundsCanvas final : public Canvas {
     void add(int left, int top, int right, int bottom);
     void addShape(int left, int top, int right, int bottom);
     void addOpaque(int left, int top, int right, int bottom);
+    template <typename... Values>
+    void note(char call, const Values&... values);
+    void noteText(std::string_view text);
     int penReach() const;
 
     Canvas& measure_;
@@ -87,6 +97,8 @@ class BoundsCanvas final : public Canvas {
     int y_ = 0;
     std::vector<PixelRect> rects_;
     std::vector<PixelRect> opaque_;
+    std::string record_;
+    bool repeatable_ = true;
 };
 
 // The parts of `rects` that none of `covers` covers, as rectangles.

@@ -135,9 +135,24 @@ bool PainterCanvas::copyPixelsDirectly(const QImage& source, const QRect& from, 
     const QPoint offset = from.topLeft() - to;
     auto* bits = const_cast<uchar*>(image_->constBits());  // the painter's buffer
     const auto bytes = static_cast<std::size_t>(target.width()) * 4;
-    for (int y = target.top(); y <= target.bottom(); ++y) {
-        const uchar* in = source.constScanLine(y + offset.y()) + (target.left() + offset.x()) * 4;
-        std::memcpy(bits + y * image_->bytesPerLine() + target.left() * 4, in, bytes);
+    const qsizetype inStride = source.bytesPerLine();
+    const qsizetype outStride = image_->bytesPerLine();
+    const uchar* in =
+        source.constScanLine(target.top() + offset.y()) + (target.left() + offset.x()) * 4;
+    uchar* out = bits + target.top() * outStride + target.left() * 4;
+    // Each row of a small rectangle lies in pages of its own: ask for the
+    // rows ahead early so their fetches overlap instead of queueing.
+    constexpr int kRowsAhead = 8;
+    for (int row = 0; row < std::min(kRowsAhead, target.height()); ++row) {
+        __builtin_prefetch(in + row * inStride);
+        __builtin_prefetch(out + row * outStride, 1);
+    }
+    for (int row = 0; row < target.height(); ++row) {
+        if (row + kRowsAhead < target.height()) {
+            __builtin_prefetch(in + (row + kRowsAhead) * inStride);
+            __builtin_prefetch(out + (row + kRowsAhead) * outStride, 1);
+        }
+        std::memcpy(out + row * outStride, in + row * inStride, bytes);
     }
     return true;
 }

@@ -186,19 +186,32 @@ void BarGauge::PaintFrame(platform::Canvas& dc, bool oneDecimalTicks) {
 
 void BarGauge::PaintReading(double value, platform::Canvas& dc, std::int16_t fillColor,
                             std::int16_t decimals) {
-    // The bar shows the value within the range (an unreadable value as the
-    // minimum); the readout shows the value itself.
-    const double barValue = std::isnan(value) ? min_ : std::clamp(value, min_, max_);
-    const int cw = dc.GetTextMetrics().tmAveCharWidth;
-    const platform::Color labelColor = PaletteColor(labelColor_);
+    PaintReadout(value, dc, decimals);
+    PaintUnits(dc);
+    PaintFill(value, dc, fillColor);
+}
 
+// The readout shows the value itself.
+void BarGauge::PaintReadout(double value, platform::Canvas& dc, std::int16_t decimals) {
+    const int cw = dc.GetTextMetrics().tmAveCharWidth;
     dc.SetBkMode(platform::BkMode::Transparent);
     dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
     dc.SetTextColor(PaletteColor(valueColor_));
     dc.TextOut(right_ + cw, bottom_, formatDecimals(value, decimals));
-    dc.SetTextColor(labelColor);
-    dc.TextOut(right_ + 9 * cw, bottom_, expandPercentSigns(units_));
+}
 
+void BarGauge::PaintUnits(platform::Canvas& dc) {
+    const int cw = dc.GetTextMetrics().tmAveCharWidth;
+    dc.SetBkMode(platform::BkMode::Transparent);
+    dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
+    dc.SetTextColor(PaletteColor(labelColor_));
+    dc.TextOut(right_ + 9 * cw, bottom_, expandPercentSigns(units_));
+}
+
+// The bar shows the value within the range (an unreadable value as the
+// minimum).
+void BarGauge::PaintFill(double value, platform::Canvas& dc, std::int16_t fillColor) {
+    const double barValue = std::isnan(value) ? min_ : std::clamp(value, min_, max_);
     {
         const platform::Color fill = PaletteColor(fillColor);
         ScopedPen pen(dc, platform::solidPen(1, fill));

@@ -59,6 +59,11 @@ class BarGauge {
     void PaintFrame(platform::Canvas& dc, bool oneDecimalTicks);
     void PaintReading(double value, platform::Canvas& dc, std::int16_t fillColor,
                       std::int16_t decimals);
+    // The reading in its parts, in the order it paints them: the readout,
+    // the units beside it, and the fill with the markers.
+    void PaintReadout(double value, platform::Canvas& dc, std::int16_t decimals);
+    void PaintUnits(platform::Canvas& dc);
+    void PaintFill(double value, platform::Canvas& dc, std::int16_t fillColor);
 
     int left() const { return left_; }
     int right() const { return right_; }

@@ -283,6 +283,11 @@ void ChartBase::paintLegendLabel(platform::Canvas& dc, int trace, LegendMarker m
 
 void ChartBase::paintLegendReading(platform::Canvas& dc, int trace, const std::string& valueText,
                                    int unitsGap) {
+    paintLegendValue(dc, trace, valueText);
+    paintLegendUnits(dc, trace, unitsGap);
+}
+
+void ChartBase::paintLegendValue(platform::Canvas& dc, int trace, const std::string& valueText) {
     const PixelPoint at = legendPos_[index(trace)];
     dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
     const SampleStatus status = samples_.status(trace, samples_.cursor());
@@ -293,6 +298,14 @@ void ChartBase::paintLegendReading(platform::Canvas& dc, int trace, const std::s
     }
     dc.SetTextColor(PaletteColor(valueColor_));
     dc.TextOut(at.x + 41, at.y + 5, valueText);
+}
+
+void ChartBase::paintLegendUnits(platform::Canvas& dc, int trace, int unitsGap) {
+    if (samples_.status(trace, samples_.cursor()) != SampleStatus::Valid) {
+        return;
+    }
+    const PixelPoint at = legendPos_[index(trace)];
+    dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
     dc.SetTextColor(PaletteColor(kBlack));
     dc.TextOut(at.x + 35 + truncateToInt(boxWidth_ * 0.3) + unitsGap, at.y + 5,
                traceUnits_[index(trace)]);

@@ -120,6 +120,10 @@ class ChartBase {
     void paintLegendLabel(platform::Canvas& dc, int trace, LegendMarker marker);
     void paintLegendReading(platform::Canvas& dc, int trace, const std::string& valueText,
                             int unitsGap);
+    // The reading in its two parts: the value (or the notice) and the units,
+    // which show only beside a value.
+    void paintLegendValue(platform::Canvas& dc, int trace, const std::string& valueText);
+    void paintLegendUnits(platform::Canvas& dc, int trace, int unitsGap);
     // Whether restoring the background over the samples from the first
     // column (a full paint of the traces) paints over the cursor line.
     bool cursorLineCoveredByRestore() const;

@@ -221,15 +221,21 @@ void DialGauge::PaintDial(platform::Canvas& dc, bool oneDecimalLabels) {
 }
 
 void DialGauge::PaintNeedle(double value, platform::Canvas& dc, std::int16_t decimals) {
-    const int d = diameter();
-    const int s = d / 2;
-    const double a = needleAngle(value);
+    PaintReadout(value, dc, decimals);
+    PaintPointer(value, dc);
+}
 
+void DialGauge::PaintReadout(double value, platform::Canvas& dc, std::int16_t decimals) {
     dc.SetBkColor(PaletteColor(kSilver));
     dc.SetTextColor(PaletteColor(kBlue));
     dc.SetTextAlign(TA_CENTER | TA_TOP);
-    dc.TextOut(centreX_, truncateToInt(centreY_ + 0.1 * d), formatDecimals(value, decimals));
+    dc.TextOut(centreX_, truncateToInt(centreY_ + 0.1 * diameter()),
+               formatDecimals(value, decimals));
+}
 
+void DialGauge::PaintPointer(double value, platform::Canvas& dc) {
+    const int s = diameter() / 2;
+    const double a = needleAngle(value);
     dc.SelectPen(platform::solidPen(2, platform::rgb(0, 0, 0)));
     const DialPoint tip = at(a, 0.97 * s);
     dc.MoveTo(centreX_, centreY_);

@@ -58,6 +58,10 @@ class DialGauge {
     void PaintDial(platform::Canvas& dc, bool oneDecimalLabels);
     // No clamping: a value outside the range points past the ends of the scale.
     void PaintNeedle(double value, platform::Canvas& dc, std::int16_t decimals);
+    // The needle's two parts, in the order it paints them: the readout under
+    // the hub and the pointer.
+    void PaintReadout(double value, platform::Canvas& dc, std::int16_t decimals);
+    void PaintPointer(double value, platform::Canvas& dc);
 
     int centreX() const { return centreX_; }
     int centreY() const { return centreY_; }

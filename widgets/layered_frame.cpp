@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/canvas.h"
+#include "platform/state_only_canvas.h"
 
 namespace widgets {
 
@@ -92,8 +93,7 @@ FrameChange LayeredFrame::paint(platform::Canvas& canvas, int width, int height,
 
 LayeredFrame::RectsPerStep LayeredFrame::stepRects(platform::Canvas& canvas,
                                                    const std::vector<FrameStep>& steps,
-                                                   FrameLayer layer,
-                                                   std::vector<platform::PixelRect>* opaque) const {
+                                                   FrameLayer layer) const {
     RectsPerStep rects(steps.size());
     platform::BoundsCanvas bounds(canvas);
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -103,9 +103,6 @@ LayeredFrame::RectsPerStep LayeredFrame::stepRects(platform::Canvas& canvas,
         bounds.clear();
         steps[i].paint(bounds);
         rects[i] = bounds.rects();
-        if (opaque != nullptr) {
-            opaque->insert(opaque->end(), bounds.opaqueRects().begin(), bounds.opaqueRects().end());
-        }
         if (layer == FrameLayer::Marks) {
             for (platform::PixelRect& rect : rects[i]) {
                 rect.bottom += marksSpill_;
@@ -113,6 +110,60 @@ LayeredFrame::RectsPerStep LayeredFrame::stepRects(platform::Canvas& canvas,
         }
     }
     return rects;
+}
+
+LayeredFrame::MovingTraces LayeredFrame::traceMoving(platform::Canvas& canvas,
+                                                     const std::vector<FrameStep>& steps) const {
+    MovingTraces traces(steps.size());
+    platform::BoundsCanvas bounds(canvas);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].layer != FrameLayer::Moving) {
+            continue;
+        }
+        bounds.clear();
+        steps[i].paint(bounds);
+        traces[i] =
+            MovingTrace{bounds.rects(), bounds.opaqueRects(), bounds.record(), bounds.repeatable()};
+    }
+    return traces;
+}
+
+std::vector<bool> LayeredFrame::unchangedSteps(const MovingTraces& now,
+                                               std::vector<platform::PixelRect> changed) const {
+    std::vector<bool> unchanged(now.size(), false);
+    const bool comparable = lastMoving_.size() == now.size();
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const bool same = comparable && now[i].repeatable && lastMoving_[i].repeatable &&
+                          now[i].record == lastMoving_[i].record &&
+                          now[i].rects == lastMoving_[i].rects;
+        if (same) {
+            unchanged[i] = true;
+        } else if (comparable) {
+            changed.insert(changed.end(), lastMoving_[i].rects.begin(), lastMoving_[i].rects.end());
+            changed.insert(changed.end(), now[i].rects.begin(), now[i].rects.end());
+        }
+    }
+    if (!comparable) {
+        return unchanged;
+    }
+    // A step under or over a changing one changes with it.
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!unchanged[i]) {
+                continue;
+            }
+            const bool touched = std::any_of(
+                now[i].rects.begin(), now[i].rects.end(),
+                [&changed](const platform::PixelRect& r) { return overlapsAny(r, changed); });
+            if (touched) {
+                unchanged[i] = false;
+                changed.insert(changed.end(), now[i].rects.begin(), now[i].rects.end());
+                more = true;
+            }
+        }
+    }
+    return unchanged;
 }
 
 void LayeredFrame::paintSavingUnder(platform::Canvas& canvas, const FrameStep& step) {
@@ -156,7 +207,7 @@ void LayeredFrame::restoreSavedUnder(platform::Canvas& canvas, FrameChange& chan
 // changed.
 void LayeredFrame::keepStillParts(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
                                   const Key& key, GrowingLayer* growing) {
-    lastMovingRects_ = flatten(stepRects(canvas, steps, FrameLayer::Moving));
+    lastMoving_ = traceMoving(canvas, steps);
     markRects_ = flatten(stepRects(canvas, steps, FrameLayer::Marks));
     markRevision_ = growing != nullptr ? growing->marksRevision() : 0;
     if (growing != nullptr) {
@@ -220,8 +271,7 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
     if (growing != nullptr && !growing->growsInPlace()) {
         return false;
     }
-    std::vector<platform::PixelRect> opaque;
-    const RectsPerStep moving = stepRects(canvas, steps, FrameLayer::Moving, &opaque);
+    const MovingTraces moving = traceMoving(canvas, steps);
     // The marks are repainted only when they changed.
     const unsigned revision = growing != nullptr ? growing->marksRevision() : 0;
     const bool marksChanged = revision != markRevision_;
@@ -229,7 +279,7 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
         marksChanged ? stepRects(canvas, steps, FrameLayer::Marks) : RectsPerStep{};
     const std::vector<platform::PixelRect> marksNow = marksChanged ? flatten(marks) : markRects_;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        for (const platform::PixelRect& rect : moving[i]) {
+        for (const platform::PixelRect& rect : moving[i].rects) {
             if (overlapsLaterParts(steps, i, rect, growing) || overlapsAny(rect, markRects_) ||
                 overlapsAny(rect, marksNow)) {
                 return false;
@@ -244,12 +294,27 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
         }
     }
 
-    const std::vector<platform::PixelRect> now = flatten(moving);
     change.whole = false;
     change.rects.clear();
     restoreSavedUnder(canvas, change);
-    // What moves mostly lands where it was: each rectangle once.
-    std::vector<platform::PixelRect> dirty = lastMovingRects_;
+    std::vector<platform::PixelRect> marksDirty;
+    if (marksChanged) {
+        marksDirty = markRects_;
+        marksDirty.insert(marksDirty.end(), marksNow.begin(), marksNow.end());
+    }
+    const std::vector<bool> unchanged = unchangedSteps(moving, marksDirty);
+    // What moves mostly lands where it was: each rectangle once. What a
+    // moving part fills in one colour is painted over whole: the kept still
+    // pixels under it need not be copied back first. (No later still part,
+    // mark or trace lies there: that was checked above.) Nothing is copied
+    // over the parts left as they are.
+    std::vector<platform::PixelRect> dirty = marksDirty;
+    std::vector<platform::PixelRect> opaque;
+    std::vector<platform::PixelRect> keepOff = markRects_;
+    keepOff.insert(keepOff.end(), marksNow.begin(), marksNow.end());
+    if (growing != nullptr) {
+        keepOff.push_back(growing->area());
+    }
     const auto addDirty = [&dirty](const std::vector<platform::PixelRect>& rects) {
         for (const platform::PixelRect& rect : rects) {
             if (std::find(dirty.begin(), dirty.end(), rect) == dirty.end()) {
@@ -257,22 +322,26 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
             }
         }
     };
-    addDirty(now);
-    if (marksChanged) {
-        addDirty(markRects_);
-        addDirty(marksNow);
-    }
-    // What a moving part fills in one colour is painted over whole: the
-    // kept still pixels under it need not be copied back first. (No later
-    // still part, mark or trace lies there: that was checked above.)
-    std::vector<platform::PixelRect> keepOff = markRects_;
-    keepOff.insert(keepOff.end(), marksNow.begin(), marksNow.end());
-    if (growing != nullptr) {
-        keepOff.push_back(growing->area());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (unchanged[i]) {
+            keepOff.insert(keepOff.end(), moving[i].rects.begin(), moving[i].rects.end());
+            continue;
+        }
+        if (i < lastMoving_.size()) {
+            addDirty(lastMoving_[i].rects);
+        }
+        addDirty(moving[i].rects);
+        opaque.insert(opaque.end(), moving[i].opaque.begin(), moving[i].opaque.end());
     }
     repaintDirty(canvas, merged(platform::subtractRects(dirty, opaque), keepOff), change);
-    for (const FrameStep& step : steps) {
-        if (step.layer == FrameLayer::Moving || (marksChanged && step.layer == FrameLayer::Marks)) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const FrameStep& step = steps[i];
+        if (step.layer == FrameLayer::Moving && unchanged[i]) {
+            // Drawn as it is; its calls still pass the state on.
+            platform::StateOnlyCanvas stateOnly(canvas);
+            step.paint(stateOnly);
+        } else if (step.layer == FrameLayer::Moving ||
+                   (marksChanged && step.layer == FrameLayer::Marks)) {
             step.paint(canvas);
         }
     }
@@ -287,7 +356,7 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
     for (const SavedPixels& saved : savedUnder_) {
         change.rects.push_back(saved.rect);
     }
-    lastMovingRects_ = now;
+    lastMoving_ = moving;
     markRects_ = marksNow;
     markRevision_ = revision;
     if (growing != nullptr) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/bounds_canvas.h"
@@ -99,6 +100,15 @@ class LayeredFrame {
         friend bool operator==(const Key&, const Key&) = default;
     };
     using RectsPerStep = std::vector<std::vector<platform::PixelRect>>;
+    // What one moving step painted: where, what it fills whole, and the
+    // record of its calls.
+    struct MovingTrace {
+        std::vector<platform::PixelRect> rects;
+        std::vector<platform::PixelRect> opaque;
+        std::string record;
+        bool repeatable = false;
+    };
+    using MovingTraces = std::vector<MovingTrace>;  // one per step
 
     bool repaintInPlace(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
                         GrowingLayer* growing, FrameChange& change);
@@ -107,11 +117,14 @@ class LayeredFrame {
                             const platform::PixelRect& rect, GrowingLayer* growing) const;
     void keepStillParts(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
                         const Key& key, GrowingLayer* growing);
-    // Where each step of the layer paints; `opaque` (when given) gets the
-    // parts they paint over in one solid colour.
+    // Where each step of the layer paints.
     RectsPerStep stepRects(platform::Canvas& canvas, const std::vector<FrameStep>& steps,
-                           FrameLayer layer,
-                           std::vector<platform::PixelRect>* opaque = nullptr) const;
+                           FrameLayer layer) const;
+    MovingTraces traceMoving(platform::Canvas& canvas, const std::vector<FrameStep>& steps) const;
+    // The moving steps that paint what they painted last time, where
+    // nothing else changes: their pixels are left as they are.
+    std::vector<bool> unchangedSteps(const MovingTraces& now,
+                                     std::vector<platform::PixelRect> changed) const;
     void paintSavingUnder(platform::Canvas& canvas, const FrameStep& step);
     void restoreSavedUnder(platform::Canvas& canvas, FrameChange& change);
     void repaintDirty(platform::Canvas& canvas, const std::vector<platform::PixelRect>& dirty,
@@ -124,7 +137,7 @@ class LayeredFrame {
     Key key_;
     RectsPerStep stillRects_;
     std::vector<platform::PixelRect> stillBounds_;  // of each step's still rects
-    std::vector<platform::PixelRect> lastMovingRects_;
+    MovingTraces lastMoving_;
     std::vector<platform::PixelRect> markRects_;  // as the kept frame shows them
     unsigned markRevision_ = 0;
     std::vector<SavedPixels> savedUnder_;     // in painting order

@@ -119,7 +119,15 @@ void TrendChart::PaintCursorLine(platform::Canvas& dc) {
 }
 
 void TrendChart::PaintTimeTexts(platform::Canvas& dc) {
+    PaintCursorDate(dc);
+    PaintTimeLabels(dc);
+}
+
+void TrendChart::PaintCursorDate(platform::Canvas& dc) {
     paintCursorDate(dc);
+}
+
+void TrendChart::PaintTimeLabels(platform::Canvas& dc) {
     paintTimeLabels(dc);
 }
 
@@ -130,8 +138,19 @@ void TrendChart::PaintLegendLabel(platform::Canvas& dc, int trace) {
 }
 
 void TrendChart::PaintLegendReading(platform::Canvas& dc, int trace, std::int16_t decimals) {
+    PaintLegendValue(dc, trace, decimals);
+    PaintLegendUnits(dc, trace);
+}
+
+void TrendChart::PaintLegendValue(platform::Canvas& dc, int trace, std::int16_t decimals) {
     if (isTrace(trace) && isVisible(trace) && legendsShown()) {
-        paintLegendReading(dc, trace, legendValueText(trace, decimals), 25);
+        paintLegendValue(dc, trace, legendValueText(trace, decimals));
+    }
+}
+
+void TrendChart::PaintLegendUnits(platform::Canvas& dc, int trace) {
+    if (isTrace(trace) && isVisible(trace) && legendsShown()) {
+        paintLegendUnits(dc, trace, 25);
     }
 }
 

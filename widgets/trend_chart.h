@@ -52,6 +52,13 @@ class TrendChart : public ChartBase {
     void PaintTimeTexts(platform::Canvas& dc);
     void PaintLegendLabel(platform::Canvas& dc, int trace);
     void PaintLegendReading(platform::Canvas& dc, int trace, std::int16_t decimals);
+    // Those parts split once more where one half mostly stays as it is while
+    // the other changes: the cursor's date and the time labels; a legend's
+    // value (or notice) and its units.
+    void PaintCursorDate(platform::Canvas& dc);
+    void PaintTimeLabels(platform::Canvas& dc);
+    void PaintLegendValue(platform::Canvas& dc, int trace, std::int16_t decimals);
+    void PaintLegendUnits(platform::Canvas& dc, int trace);
     void PaintBoxLabel(platform::Canvas& dc, int trace);
     // Whether PaintTraces from the first column paints over the cursor line.
     bool CursorLineCovered() const;

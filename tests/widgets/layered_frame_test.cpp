@@ -1,6 +1,7 @@
 // A layered frame repainted in place gives the pixels of a whole paint, and
 // paints the whole frame where a moving part would land on a later still one;
-// what a moving part fills whole is not copied back first.
+// what a moving part fills whole is not copied back first, and a moving part
+// that stays as it was is left alone unless a changing one touches it.
 #include "widgets/layered_frame.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,28 @@ FrameStep needle(int toX, int toY) {
             }};
 }
 
+// Moving parts pass their state on: one that only selects a brush, and one
+// that fills with whatever brush is selected.
+FrameStep brushOnly(platform::Color color) {
+    return {FrameLayer::Moving,
+            [=](platform::Canvas& dc) { dc.SelectBrush(platform::solidBrush(color)); }};
+}
+FrameStep fillInSelectedBrush(int x, int y) {
+    return {FrameLayer::Moving, [=](platform::Canvas& dc) { dc.PatBlt(x, y, 5, 5); }};
+}
+
 // A grey background, a still box and moving parts placed by `movingX` (a
-// box, an outlined box and a needle); a second still box painted after them,
-// at (70, 10).
+// box, an outlined box and a needle) with a small moving box that stays at
+// (40, 12), over the first one at some places; a second still box painted
+// after them, at (70, 10).
 std::vector<FrameStep> frame(int movingX) {
     return {box(FrameLayer::Still, 0, 0, 200, platform::rgb(128, 128, 128)),
             box(FrameLayer::Still, 10, 40, 20, platform::rgb(0, 0, 255)),
             box(FrameLayer::Moving, movingX, 10, 15, platform::rgb(255, 0, 0)),
+            box(FrameLayer::Moving, 40, 12, 6, platform::rgb(255, 255, 255)),
             outlined(movingX + 2, 32, 12),
+            brushOnly(platform::rgb(0, 255, 255)),
+            fillInSelectedBrush(movingX, 60),
             needle(movingX, 50),
             box(FrameLayer::Still, 70, 10, 20, platform::rgb(0, 128, 0))};
 }
