@@ -80,8 +80,10 @@ void BoundsCanvas::clear() {
     record_.clear();
     repeatable_ = true;
     note('S', pen_, brush_, font_.height, font_.weight, font_.pitchAndFamily, align_, textColor_,
-         bkColor_, bkMode_, x_, y_);
+         bkColor_, bkMode_);
     noteText(font_.face);
+    // The current position matters only to a line drawn before any move.
+    positionNoted_ = false;
 }
 
 PixelRect BoundsCanvas::bounds() const {
@@ -153,6 +155,7 @@ void BoundsCanvas::TextOut(int x, int y, std::string_view text) {
 
 void BoundsCanvas::MoveTo(int x, int y) {
     note('M', x, y);
+    positionNoted_ = true;
     x_ = x;
     y_ = y;
 }
@@ -160,6 +163,10 @@ void BoundsCanvas::MoveTo(int x, int y) {
 // A slanted line is covered piece by piece, so that a long needle does not
 // claim the whole square it spans.
 void BoundsCanvas::LineTo(int x, int y) {
+    if (!positionNoted_) {
+        note('@', x_, y_);
+        positionNoted_ = true;
+    }
     note('L', x, y);
     const int reach = penReach();
     const int dx = x - x_;

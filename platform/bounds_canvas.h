@@ -99,6 +99,7 @@ class BoundsCanvas final : public Canvas {
     std::vector<PixelRect> opaque_;
     std::string record_;
     bool repeatable_ = true;
+    bool positionNoted_ = false;
 };
 
 // The parts of `rects` that none of `covers` covers, as rectangles.

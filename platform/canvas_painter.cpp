@@ -237,7 +237,9 @@ void PainterCanvas::TextOut(int x, int y, std::string_view text) {
     flush();
     ShapedTextCache& cache = ShapedTextCache::program();
     ReadoutGlyphs& readout = cache.readout(font_, qfont_);
-    const std::optional<int> readoutWidth = readout.width(text);
+    // Pages (a printer, a PDF) get shaped text, which carries its characters
+    // along with the glyphs.
+    const std::optional<int> readoutWidth = image_ != nullptr ? readout.width(text) : std::nullopt;
     const ShapedText* shaped = readoutWidth ? nullptr : &cache.get(font_, qfont_, latin1(text));
     const TextMetrics& m = font_->metrics;
     const int width = readoutWidth ? *readoutWidth : shaped->width;
