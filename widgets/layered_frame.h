@@ -14,6 +14,12 @@
 // traces) add what is new. Where a moving part would overlap a still part
 // painted after it, the marks or the growing layer, the whole frame is
 // painted instead, so both ways give the same pixels.
+//
+// Two things keep a repaint in place small. Pixels a moving step fills
+// whole in one colour are not copied back before it paints over them. A
+// moving step whose calls are the same as last time, from the same state,
+// and which nothing changing touches, is left as it is: it runs without
+// drawing, so the steps after it start from the state they always do.
 
 #include <functional>
 #include <memory>
