@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "history/schema.h"
 #include "history/sync.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ void removeDatabase(const std::string& path) {
 // A journal as the program writes it: a sending line and an outcome line
 // per attempt.
 void writeJournal(const std::string& folder, int serial, int attempts) {
-    std::ofstream out(folder + "/SN" + std::to_string(serial) + ".csv");
-    out << "time,tool,register,name,value before,value sent,result,command,entry,line\n";
+    std::string out = "time,tool,register,name,value before,value sent,result,command,entry,line\n";
     for (int n = 1; n <= attempts; ++n) {
         const int second = n * 7 % 60;
         const int minute = n / 60 % 60;
@@ -56,8 +55,14 @@ void writeJournal(const std::string& folder, int serial, int attempts) {
                       second);
         const std::string common = std::string(time) + ",Calibration Data,117,max_flow," +
                                    std::to_string(2000 + n) + "," + std::to_string(2001 + n) + ",";
-        out << common << "sending,," << n << ",sending\n";
-        out << common << "confirmed,," << n << ",confirmed\n";
+        out += common + "sending,," + std::to_string(n) + ",sending\n";
+        out += common + "confirmed,," + std::to_string(n) + ",confirmed\n";
+    }
+    const std::string path = folder + "/SN" + std::to_string(serial) + ".csv";
+    platform::FileError error;
+    if (!platform::replaceFile(path, out, error)) {
+        std::fprintf(stderr, "%s\n", error.text(path).c_str());
+        std::abort();
     }
 }
 

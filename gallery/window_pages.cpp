@@ -1,7 +1,7 @@
 // The main window as the program paints it: live, with a full chart,
 // zoomed, with the markers of changes, and in playback.
 #include <QTemporaryDir>
-#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/main_display.h"
@@ -10,6 +10,7 @@
 #include "datalog/playback.h"
 #include "gallery/gallery.h"
 #include "gallery/sample_frames.h"
+#include "platform/regular_file.h"
 #include "settings/register_map.h"
 
 namespace gallery {
@@ -101,14 +102,18 @@ void renderPlaybackMarkers(Gallery& gallery) {
     const std::string log = folder.filePath("SN22017_2009_7_30_14.log").toStdString();
     const std::time_t start = 1248962700;
     {
-        std::ofstream out(log, std::ios::binary);
+        std::string records;
         for (int i = 0; i < 1200; ++i) {
             datalog::LiveSample sample;
             sample.time = static_cast<std::int32_t>(start + i / 5);
             sample.registers = sampleLiveRegisters(i, 160);
             const datalog::SampleBytes bytes = datalog::encodeSample(sample);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
+            records.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+        platform::FileError error;
+        if (!platform::replaceFile(log, records, error)) {
+            gallery.failedWith(error.text(log));
+            return;
         }
     }
     settings::SettingsImage image{};

@@ -1,6 +1,7 @@
 #include "widgets/layered_frame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/canvas.h"
 #include "platform/state_only_canvas.h"
@@ -271,7 +272,7 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
     if (growing != nullptr && !growing->growsInPlace()) {
         return false;
     }
-    const MovingTraces moving = traceMoving(canvas, steps);
+    MovingTraces moving = traceMoving(canvas, steps);
     // The marks are repainted only when they changed.
     const unsigned revision = growing != nullptr ? growing->marksRevision() : 0;
     const bool marksChanged = revision != markRevision_;
@@ -356,7 +357,7 @@ bool LayeredFrame::repaintInPlace(platform::Canvas& canvas, const std::vector<Fr
     for (const SavedPixels& saved : savedUnder_) {
         change.rects.push_back(saved.rect);
     }
-    lastMoving_ = moving;
+    lastMoving_ = std::move(moving);
     markRects_ = marksNow;
     markRevision_ = revision;
     if (growing != nullptr) {
